@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "session/SplitSession.h"
+#include "split/LineStream.h"
 #include "split/OutputFile.h"
 #include "split/OutputFileName.h"
 #include "split/SystemErrorText.h"
@@ -186,15 +187,25 @@ class Callbacks : public SplitCallbacks {
     report(false);
     if (gSignal) throw Interrupted{};
   }
+  void bytesRead(int64_t done, int64_t total) override {
+    bytesDone_ = done;
+    bytesTotal_ = total;
+    report(false);
+  }
   void fileWritten(int64_t, const std::string&, int64_t) override { ++written; }
 
  private:
   void report(bool now) {
     if (!progress_.on()) return;
-    const int64_t percent = lines_ > 0 ? std::min<int64_t>(100, value_ * 100 / lines_) : 100;
-    progress_.show("varnopel-split: file " + std::to_string(file_) + "/" + std::to_string(files_) + "  " +
-                       std::to_string(percent) + "%",
-                   now);
+    std::string text = "varnopel-split: file " + std::to_string(file_) + "/" + std::to_string(files_) + "  ";
+    if (bytesTotal_ > 0) {
+      // Read from the files as it is written: bytes tell the progress.
+      constexpr int64_t kMiB = int64_t{1} << 20;
+      text += std::to_string(bytesDone_ / kMiB) + "/" + std::to_string((bytesTotal_ + kMiB - 1) / kMiB) + " MiB read";
+    } else {
+      text += std::to_string(lines_ > 0 ? std::min<int64_t>(100, value_ * 100 / lines_) : 100) + "%";
+    }
+    progress_.show(text, now);
   }
 
   const Options& o_;
@@ -206,6 +217,8 @@ class Callbacks : public SplitCallbacks {
   int64_t file_ = 0;
   int64_t files_ = 0;
   int64_t value_ = 0;
+  int64_t bytesDone_ = 0;
+  int64_t bytesTotal_ = 0;
 };
 
 // The mode's number checked against the lines to split, as the window's
@@ -259,6 +272,20 @@ int RunCommand(const Options& o) {
   SplitSession::SortNames(names, o.nameOrder);
 
   SplitSession session;
+  // Without a reordering the lines are read from the files as they are
+  // written, in memory that does not grow with them.
+  const bool reorder = !o.steps.empty() && !o.detect;
+  session.setStreaming(!reorder);
+  if (reorder) {
+    // Said before anything is read, rather than when memory runs out.
+    const SplitSession::MemoryNeed need = SplitSession::MemoryToHold(names);
+    if (!need.fits()) {
+      Fail("not memory enough to reorder: the input needs about " + std::to_string(need.neededMegabytes) +
+           " MB in memory, and " + std::to_string(need.availableMegabytes) +
+           " MB are available; nothing was written (without a reordering any size works)");
+      return kExitUnreadable;
+    }
+  }
   LoadReport report(o.detect, progress);
   session.load(names, report);
   progress.clear();
@@ -266,13 +293,13 @@ int RunCommand(const Options& o) {
   if (o.detect) return kExitOk;
 
   Reorder(o, session);
-  if (o.header > static_cast<int64_t>(session.lines().count())) {
+  if (o.header > session.lineCount()) {
     throw UsageError("--header " + std::to_string(o.header) + " is more than the " +
-                     std::to_string(session.lines().count()) + " lines read");
+                     std::to_string(session.lineCount()) + " lines read");
   }
   const std::vector<std::string_view> header = session.takeHeader(static_cast<size_t>(o.header));
 
-  const int64_t n = static_cast<int64_t>(session.lines().count());
+  const int64_t n = session.lineCount();
   if (n == 0) {
     if (!o.quiet && !o.plan) Fail("no lines to split; nothing written");
     return kExitOk;
@@ -338,6 +365,18 @@ int RunCommand(const Options& o) {
     progress.clear();
     Fail(std::string("invalid path, it holds a control character: ") + Printable(e.what()));
     status = kExitInvalidPath;
+  } catch (const InputChangedError& e) {
+    progress.clear();
+    Fail(Printable(e.what()) + "; run again");
+    status = kExitUnreadable;
+  } catch (const ReadError& e) {
+    progress.clear();
+    Fail(Printable(e.what()));
+    status = kExitUnreadable;
+  } catch (const TextFileError& e) {
+    progress.clear();
+    Fail("cannot read again: " + Printable(e.what()));
+    status = kExitUnreadable;
   } catch (const std::exception& e) {  // WriteError, an encoder without a converter, no memory
     progress.clear();
     Fail("cannot write " + Printable(callbacks.current) + ": " + Printable(e.what()));

@@ -16,6 +16,7 @@
 #include "decoding/Codec.h"
 #include "decoding/FileSystemCalls.h"
 #include "decoding/PageFiller.h"
+#include "decoding/PieceDecoder.h"
 #include "decoding/Utf8.h"
 
 namespace varnopel {
@@ -95,27 +96,21 @@ bool AllAscii(const unsigned char* p, size_t size, const KeepAlive& keepAlive) {
 
 std::shared_ptr<const TextChunk> DecodeUtf16(const unsigned char* p, size_t size, bool bigEndian,
                                              const KeepAlive& keepAlive) {
-  size_t next = kBlock;
   const size_t units = size / 2;  // a final odd byte is dropped
   ByteBuffer out = AllocateBytes(units * 3);
   char* o = out.get();
-  auto unit = [&](size_t i) -> char32_t {
-    return bigEndian ? (char32_t(p[2 * i]) << 8 | p[2 * i + 1]) : (char32_t(p[2 * i + 1]) << 8 | p[2 * i]);
-  };
   bool loneSurrogates = false;
-  for (size_t i = 0; i < units; ++i) {
-    KeepAliveAt(2 * i, next, keepAlive);
-    char32_t u = unit(i);
-    if (In(u, 0xD800, 0xDBFF) && i + 1 < units) {
-      char32_t v = unit(i + 1);
-      if (In(v, 0xDC00, 0xDFFF)) {
-        o = PutCodePoint(o, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-        ++i;
-        continue;
-      }
+  // In pieces, never cut between the two halves of a pair.
+  for (size_t i = 0; i < units;) {
+    size_t end = std::min(units, i + kBlock / 2);
+    if (end < units) {
+      const size_t u = end - 1;
+      const unsigned v = bigEndian ? (p[2 * u] << 8 | p[2 * u + 1]) : (p[2 * u + 1] << 8 | p[2 * u]);
+      if (In(v, 0xD800, 0xDBFF)) --end;  // it goes with what follows it
     }
-    loneSurrogates |= IsSurrogate(u);
-    o = PutCodePoint(o, u);
+    o = DecodeUtf16Units(p + 2 * i, end - i, bigEndian, o, loneSurrogates);
+    i = end;
+    if (keepAlive) keepAlive();
   }
   const size_t length = static_cast<size_t>(o - out.get());
   ResizeBytes(out, length);
@@ -181,15 +176,21 @@ int32_t RefineCodePage(int32_t detected, const unsigned char* bytes, size_t leng
   bool hasNonAscii = false;
   if (IsValidUtf8(bytes, length, hasNonAscii, keepAlive) && hasNonAscii) return cp::Utf8;
   if (detected != cp::JapaneseUndecided) return detected;
+  size_t position = 0;
+  const int32_t decisive = FirstDecisiveJapanese(bytes, length, position);
+  return decisive == cp::JapaneseUndecided ? cp::EucJp : decisive;
+}
+
+int32_t FirstDecisiveJapanese(const unsigned char* bytes, size_t length, size_t& i) {
   // Only Shift_JIS or EUC-JP can settle it now: control bytes and JIS escapes
   // past the detection window do not count.
-  for (size_t i = 0; i + 2 < length;) {
+  while (i + 2 < length) {
     int advance = 1;
     int32_t r = ScanStep(bytes + i, cp::JapaneseUndecided, advance);
-    if (r == cp::ShiftJis || r == cp::EucJp) return r;
     i += static_cast<size_t>(advance);
+    if (r == cp::ShiftJis || r == cp::EucJp) return r;
   }
-  return cp::EucJp;
+  return cp::JapaneseUndecided;
 }
 
 bool IsValidUtf8(const unsigned char* p, size_t size, bool& hasNonAscii, const KeepAlive& keepAlive) {

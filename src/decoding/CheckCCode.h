@@ -24,6 +24,12 @@ constexpr int32_t kDetectWindow = 512;
 // Decides the code page of the first `length` bytes. Pure, never fails.
 int32_t DetectCodePage(const unsigned char* bytes, int32_t length);
 
+// The first byte in the bytes that settles undecided Japanese text: ShiftJis
+// or EucJp, or JapaneseUndecided when none does. The scan starts at
+// `position` and leaves it where it stopped, so that a long file can be
+// scanned in pieces (the next piece starting there).
+int32_t FirstDecisiveJapanese(const unsigned char* bytes, size_t length, size_t& position);
+
 // The detected code page after looking at the whole file: an undecided or
 // Japanese answer is corrected when the whole file is valid UTF-8, and an
 // undecided one is settled by the first decisive byte anywhere in the file.

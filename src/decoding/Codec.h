@@ -19,6 +19,10 @@ const char* ConverterName(int32_t codePage);
 struct DecodeFlags {
   bool invalid = false;
   bool unusual = false;
+  // Some character would be written back as other bytes than were read (a
+  // code that shares its character with another); only Shift_JIS and
+  // EUC-JP say so.
+  bool changed = false;
   bool doubtful() const { return invalid || unusual; }
 };
 

@@ -152,17 +152,20 @@ char* JapaneseCodeTable::decode(const unsigned char* p, size_t size, char* o, De
     // byte after it is read again (so a line end is never swallowed).
     char16_t c = kNone;
     size_t used = 1;
+    uint32_t code = 1u << 24 | b;
     switch (kind_[b]) {
       case Single: c = singles_[b]; break;
       case PairLead:
         if (i + 1 < size && trail_[p[i + 1]]) {
           c = pairs_[b << 8 | p[i + 1]];
+          code = 2u << 24 | b << 8 | p[i + 1];
           used = 2;
         }
         break;
       case TripleLead:
         if (i + 2 < size && trail_[p[i + 1]] && trail_[p[i + 2]]) {
           c = triples_[p[i + 1] << 8 | p[i + 2]];
+          code = 3u << 24 | 0x8F0000 | p[i + 1] << 8 | p[i + 2];
           used = 3;
         }
         break;
@@ -171,6 +174,7 @@ char* JapaneseCodeTable::decode(const unsigned char* p, size_t size, char* o, De
       c = 0xFFFD;
       flags.invalid = true;
     }
+    flags.changed |= codes_[c] != code;
     flags.unusual |= IsUnusual(c);
     o = PutCodePoint(o, c);
     i += used;

@@ -5,6 +5,7 @@
 
 #include "decoding/CheckCCode.h"
 #include "workspace/Compare.h"
+#include "split/StreamSplit.h"
 #include "workspace/ReadMemory.h"
 
 namespace varnopel {
@@ -32,6 +33,7 @@ class SessionCallbacks : public SplitCallbacks {
   }
   std::string lineBreak() override { return inner_.lineBreak(); }
   void progress(int64_t value) override { inner_.progress(value); }
+  void bytesRead(int64_t done, int64_t total) override { inner_.bytesRead(done, total); }
   bool canceled() override { return inner_.canceled(); }
   void keepResponsive() override { inner_.keepResponsive(); }
   void fileWritten(int64_t k, const std::string& path, int64_t lines) override { inner_.fileWritten(k, path, lines); }
@@ -52,35 +54,55 @@ void SplitSession::SortNames(std::vector<std::string>& names, SortOrder order) {
 void SplitSession::clear() {
   lines_.clear();
   inputs_.clear();
+  surveys_.clear();
+  held_ = false;
+  headerLines_ = 0;
+}
+
+// Reads or surveys one file and appends it; false when it failed, with
+// `stop` set when loading is to end there.
+bool SplitSession::readOne(const std::string& path, LoadEvents& events, size_t index, size_t count, bool& stop) {
+  const std::function<void()> keepAlive = [&events] { events.keepAlive(); };
+  ReadFailure failure;
+  try {
+    InputFile input{path, 0, {}, 0};
+    if (textHeld()) {
+      DecodedFile file = ReadTextFile(path, codePage_, lineBreak_, keepAlive);
+      input.codePage = file.codePage;
+      input.lineBreak = file.lineBreak;
+      input.lines = lines_.appendText(std::move(file.text), lineBreak_, keepAlive);
+    } else {
+      TextSurvey survey = SurveyTextFile(path, codePage_, lineBreak_, keepAlive);
+      input.codePage = survey.codePage;
+      input.lineBreak = survey.lineBreak;
+      input.lines = static_cast<size_t>(survey.lines);
+      surveys_.push_back(std::move(survey));
+    }
+    inputs_.push_back(input);
+    events.fileLoaded(index, count, inputs_.back());
+    return true;
+  } catch (const std::bad_alloc&) {
+    failure.megabytesNeeded = MegabytesToRead(path);
+    failure.reason =
+        "it needs about " + std::to_string(failure.megabytesNeeded) + " MB of memory, and that much is not available";
+  } catch (const std::exception& e) {  // TextFileError, a line of 4 GiB
+    failure.reason = e.what();
+  }
+  stop = !events.fileFailed(index, count, path, failure);
+  return false;
 }
 
 size_t SplitSession::load(const std::vector<std::string>& paths, LoadEvents& events, bool freshEncoding) {
-  const std::function<void()> keepAlive = [&events] { events.keepAlive(); };
   size_t loaded = 0;
   for (size_t i = 0; i < paths.size(); ++i) {
-    const std::string& path = paths[i];
-    events.fileStarting(i + 1, paths.size(), path);
+    events.fileStarting(i + 1, paths.size(), paths[i]);
     if (freshEncoding) {
       codePage_ = cp::ShiftJis;
       lineBreak_ = "\r\n";
     }
-    ReadFailure failure;
-    try {
-      DecodedFile file = ReadTextFile(path, codePage_, lineBreak_, keepAlive);
-      InputFile input{path, file.codePage, file.lineBreak, 0};
-      input.lines = lines_.appendText(std::move(file.text), lineBreak_, keepAlive);
-      inputs_.push_back(input);
-      ++loaded;
-      events.fileLoaded(i + 1, paths.size(), inputs_.back());
-      continue;
-    } catch (const std::bad_alloc&) {
-      failure.megabytesNeeded = MegabytesToRead(path);
-      failure.reason =
-          "it needs about " + std::to_string(failure.megabytesNeeded) + " MB of memory, and that much is not available";
-    } catch (const std::exception& e) {  // TextFileError, a line of 4 GiB
-      failure.reason = e.what();
-    }
-    if (!events.fileFailed(i + 1, paths.size(), path, failure)) break;
+    bool stop = false;
+    if (readOne(paths[i], events, i + 1, paths.size(), stop)) ++loaded;
+    if (stop) break;
   }
   return loaded;
 }
@@ -90,7 +112,59 @@ void SplitSession::reread(const std::vector<std::string>& order, LoadEvents& eve
   load(order, events);
 }
 
+SplitSession::MemoryNeed SplitSession::MemoryToHold(const std::vector<std::string>& paths) {
+  MemoryNeed need;
+  for (const std::string& path : paths) need.neededMegabytes += MegabytesToRead(path);
+  need.availableMegabytes = MegabytesAvailable();
+  return need;
+}
+
+SplitSession::MemoryNeed SplitSession::memoryToHold() const {
+  if (textHeld()) return {};
+  std::vector<std::string> paths;
+  for (const InputFile& input : inputs_) paths.push_back(input.path);
+  return MemoryToHold(paths);
+}
+
+bool SplitSession::holdText(LoadEvents& events) {
+  if (textHeld()) return true;
+  // Read into a session of its own, so that a failure changes nothing here.
+  SplitSession held;
+  held.codePage_ = codePage_;
+  held.lineBreak_ = lineBreak_;
+  for (size_t i = 0; i < inputs_.size(); ++i) {
+    events.fileStarting(i + 1, inputs_.size(), inputs_[i].path);
+    bool stop = false;
+    if (!held.readOne(inputs_[i].path, events, i + 1, inputs_.size(), stop)) return false;
+  }
+  lines_ = std::move(held.lines_);
+  inputs_ = std::move(held.inputs_);
+  codePage_ = held.codePage_;
+  lineBreak_ = held.lineBreak_;
+  held_ = true;
+  return true;
+}
+
+int64_t SplitSession::lineCount() const {
+  if (textHeld()) return static_cast<int64_t>(lines_.count());
+  int64_t n = 0;
+  for (const TextSurvey& s : surveys_) n += s.lines;
+  return n - headerLines_;
+}
+
+std::vector<std::string> SplitSession::changedInputs() const {
+  std::vector<std::string> changed;
+  for (const TextSurvey& s : surveys_) {
+    if (!SurveyStillHolds(s)) changed.push_back(s.path);
+  }
+  return changed;
+}
+
 std::vector<std::string_view> SplitSession::takeHeader(size_t k) {
+  if (!textHeld()) {
+    headerLines_ += std::min<int64_t>(static_cast<int64_t>(k), lineCount());
+    return {};
+  }
   k = std::min(k, lines_.count());
   std::vector<std::string_view> header;
   for (size_t i = 0; i < k; ++i) header.push_back(lines_[i]);
@@ -111,6 +185,7 @@ std::string SplitSession::outputLineBreak(LineBreakChoice choice) const {
 SplitResult SplitSession::run(const SplitPlan& plan, SplitCallbacks& callbacks,
                               const std::vector<std::string_view>& header) {
   SessionCallbacks session(callbacks, codePage_);
+  if (!textHeld()) return RunStreamSplit(surveys_, codePage_, plan, lineCount(), session, headerLines_);
   return RunSplit(lines_, codePage_, plan, session, header);
 }
 

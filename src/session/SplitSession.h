@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decoding/CodePage.h"
+#include "decoding/TextSurvey.h"
 #include "session/LoadEvents.h"
 #include "split/SplitCallbacks.h"
 #include "split/SplitPlan.h"
@@ -28,6 +29,27 @@ class SplitSession {
   // value, case ignored; dictionary: code units). Names that compare equal
   // keep the order given.
   static void SortNames(std::vector<std::string>& names, SortOrder order);
+
+  // With streaming on, loading surveys the files (detects, checks and counts
+  // them) without keeping their text, and the split reads them again as it
+  // writes; the text comes into memory only when a reordering asks for it
+  // (holdText). Off, loading keeps the text at once.
+  void setStreaming(bool on) { streaming_ = on; }
+  // Whether the lines are in memory (else they are read from the files).
+  bool textHeld() const { return !streaming_ || held_; }
+  // What holding the text of the inputs would take, against what is left.
+  struct MemoryNeed {
+    int64_t neededMegabytes = 0;
+    int64_t availableMegabytes = -1;  // -1: not known
+    bool fits() const { return availableMegabytes < 0 || neededMegabytes <= availableMegabytes; }
+  };
+  static MemoryNeed MemoryToHold(const std::vector<std::string>& paths);
+  MemoryNeed memoryToHold() const;
+  // Reads the text of the inputs into memory (nothing is done when it is
+  // there), before any header is taken; the code page and line break are
+  // then those of the last file read. Returns false, with nothing changed,
+  // when a file fails.
+  bool holdText(LoadEvents& events);
 
   // Forgets the inputs and their lines.
   void clear();
@@ -54,28 +76,39 @@ class SplitSession {
   }
 
   // Takes the first k lines out of the split, to be written at the top of
-  // every file (they stay readable while the session lives).
+  // every file (they stay readable while the session lives). Streamed, they
+  // are read again by the run, and nothing is returned.
   std::vector<std::string_view> takeHeader(size_t k);
 
+  // The lines to split.
+  int64_t lineCount() const;
   // The plan for the lines in hand and the mode's number.
-  SplitPlan plan(SplitMode mode, int64_t value) const {
-    return MakeSplitPlan(mode, static_cast<int64_t>(lines_.count()), value);
-  }
+  SplitPlan plan(SplitMode mode, int64_t value) const { return MakeSplitPlan(mode, lineCount(), value); }
   // The line break that the output gets for a choice: Same is the input's.
   std::string outputLineBreak(LineBreakChoice choice) const;
   // Writes the plan's files in the session's code page. UTF-8 input without
   // a byte-order mark is written with one, and from the first file written
-  // on the session's code page says so. Throws as RunSplit does.
+  // on the session's code page says so. Throws as RunSplit does; streamed,
+  // also InputChangedError when an input changed since it was surveyed.
   SplitResult run(const SplitPlan& plan, SplitCallbacks& callbacks, const std::vector<std::string_view>& header = {});
 
   const std::vector<InputFile>& inputs() const { return inputs_; }
+  // The lines in memory (empty while streamed).
   const LineList& lines() const { return lines_; }
+  // Inputs that are no longer what was surveyed (size or time).
+  std::vector<std::string> changedInputs() const;
   int32_t codePage() const { return codePage_; }
   const std::string& lineBreak() const { return lineBreak_; }
 
  private:
+  bool readOne(const std::string& path, LoadEvents& events, size_t index, size_t count, bool& stop);
+
   LineList lines_;
   std::vector<InputFile> inputs_;
+  std::vector<TextSurvey> surveys_;  // streamed: one for each input
+  bool streaming_ = false;
+  bool held_ = false;
+  int64_t headerLines_ = 0;  // streamed: lines taken for the header
   int32_t codePage_ = cp::ShiftJis;
   std::string lineBreak_;
 };

@@ -5,11 +5,12 @@
 #include <system_error>
 #include <thread>
 
+#include "decoding/CodePage.h"
+
 namespace varnopel {
 
 namespace {
 
-constexpr size_t kFlushBytes = size_t{1} << 20;
 // A run is written from where it lies once it is this long, and is never
 // longer than the second figure (unless one line is), so that the window
 // hears from the writer often enough.
@@ -36,10 +37,31 @@ void CopyLines(std::span<const std::string_view> texts, std::string_view lineBre
 
 }  // namespace
 
-LineWriter::LineWriter(OutputFile& file, OutputEncoder& encoder, std::string_view lineBreak, SplitCallbacks& callbacks)
-    : file_(file), encoder_(encoder), lineBreak_(lineBreak), callbacks_(callbacks) {
-  buffer_.reserve(kFlushBytes + 65536);
-  encoder_.begin(buffer_);
+LineWriter::LineWriter(OutputFile& file, OutputEncoder& encoder, std::string_view lineBreak, SplitCallbacks& callbacks,
+                       size_t flushBytes)
+    : file_(file),
+      target_(encoder),
+      verbatim_(cp::NotText, false),
+      encoder_(&encoder),
+      flushBytes_(flushBytes),
+      lineBreak_(lineBreak),
+      callbacks_(callbacks) {
+  buffer_.reserve(flushBytes_ + 65536);
+  target_.begin(buffer_);
+}
+
+void LineWriter::setRaw(bool raw) {
+  OutputEncoder* wanted = raw ? &verbatim_ : &target_;
+  if (wanted == encoder_) return;
+  flushRun();
+  encoder_ = wanted;
+}
+
+void LineWriter::copy(int fd, int64_t offset, int64_t size) {
+  flushRun();
+  flushBuffer();
+  file_.copyFrom(fd, offset, size);
+  callbacks_.keepResponsive();
 }
 
 void LineWriter::line(std::string_view text) {
@@ -55,7 +77,7 @@ void LineWriter::line(std::string_view text) {
 }
 
 void LineWriter::lines(std::span<const std::string_view> texts) {
-  if (texts.size() >= kGatherMinimum && encoder_.mayPassThrough()) {
+  if (texts.size() >= kGatherMinimum && encoder_->mayPassThrough()) {
     // Only lines scattered far apart (a shuffle, a sort) gain from a second
     // thread; one stretch, or lines taken in turn or backwards, go faster
     // through the runs below.
@@ -98,7 +120,7 @@ bool LineWriter::gather(std::span<const std::string_view> texts) {
   }
   CopyLines(texts.first(half), lineBreak_, out);
   if (other.joinable()) other.join();
-  if (!encoder_.passesThrough({out, total})) return false;
+  if (!encoder_->passesThrough({out, total})) return false;
   flushBuffer();
   file_.write(out, total);
   return true;
@@ -108,7 +130,7 @@ void LineWriter::flushRun() {
   if (!runBegin_) return;
   const std::string_view run(runBegin_, static_cast<size_t>(runEnd_ - runBegin_));
   runBegin_ = runEnd_ = nullptr;
-  if (encoder_.passesThrough(run)) {
+  if (encoder_->passesThrough(run)) {
     if (run.size() >= kDirectBytes) {
       flushBuffer();
       file_.write(run.data(), run.size());
@@ -117,10 +139,10 @@ void LineWriter::flushRun() {
     }
     buffer_ += lineBreak_;
   } else {
-    encoder_.encode(run, buffer_);
-    encoder_.encode(lineBreak_, buffer_);
+    encoder_->encode(run, buffer_);
+    encoder_->encode(lineBreak_, buffer_);
   }
-  if (buffer_.size() >= kFlushBytes) flushBuffer();
+  if (buffer_.size() >= flushBytes_) flushBuffer();
 }
 
 void LineWriter::flushBuffer() {
@@ -131,7 +153,7 @@ void LineWriter::flushBuffer() {
 
 void LineWriter::finish() {
   flushRun();
-  encoder_.end(buffer_);
+  target_.end(buffer_);
   file_.write(buffer_.data(), buffer_.size());
   buffer_.clear();
 }

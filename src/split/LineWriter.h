@@ -15,12 +15,22 @@ namespace varnopel {
 
 class LineWriter {
  public:
-  LineWriter(OutputFile& file, OutputEncoder& encoder, std::string_view lineBreak, SplitCallbacks& callbacks);
+  // `flushBytes`: how much is gathered before a write (smaller when many
+  // files are written at once).
+  LineWriter(OutputFile& file, OutputEncoder& encoder, std::string_view lineBreak, SplitCallbacks& callbacks,
+             size_t flushBytes = size_t{1} << 20);
 
   void line(std::string_view text);
   // The same for many lines at once. Lines scattered in memory (after a
   // reordering) are gathered on all cores where the encoding keeps them.
   void lines(std::span<const std::string_view> texts);
+  // Lines given from now on are bytes of the output's code page already
+  // (read from a file in that code page), to be written as they are.
+  void setRaw(bool raw);
+  // Takes in what the lines given so far point to (they are about to go).
+  void release() { flushRun(); }
+  // Writes `size` bytes of the file `fd` from `offset` as they are.
+  void copy(int fd, int64_t offset, int64_t size);
   // Writes what is left and ends the encoding; the file is then complete.
   void finish();
 
@@ -30,7 +40,10 @@ class LineWriter {
   bool gather(std::span<const std::string_view> texts);
 
   OutputFile& file_;
-  OutputEncoder& encoder_;
+  OutputEncoder& target_;
+  OutputEncoder verbatim_;  // copies bytes as they are
+  OutputEncoder* encoder_;
+  size_t flushBytes_;
   std::string_view lineBreak_;
   SplitCallbacks& callbacks_;
   std::string buffer_;

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "split/SystemErrorText.h"
@@ -94,6 +96,37 @@ void OutputFile::write(const char* data, size_t size) {
     if (done <= 0) fail();
     data += done;
     size -= static_cast<size_t>(done);
+  }
+}
+
+void OutputFile::copyFrom(int fd, int64_t offset, int64_t size) {
+  // The kernel copies without the bytes passing through here; a test that
+  // puts its own write in place sees every byte through the fallback.
+  bool kernel = Calls().write == RealFileSystemCalls().write;
+  off_t at = static_cast<off_t>(offset);
+  while (size > 0 && kernel) {
+    const ssize_t done = ::copy_file_range(fd, &at, fd_, nullptr, static_cast<size_t>(size), 0);
+    if (done > 0) {
+      size -= done;
+      continue;
+    }
+    if (done < 0 && errno == EINTR) continue;
+    if (done == 0) throw ReadError("the input ended early: it changed while it was being split");
+    // Not between these two files (another file system, an old kernel):
+    // copy through memory. A full disk is a write error as any other.
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EBADF) fail();
+    kernel = false;
+  }
+  std::string buffer;
+  while (size > 0) {
+    buffer.resize(static_cast<size_t>(std::min<int64_t>(size, int64_t{1} << 20)));
+    const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw ReadError(std::string("cannot read: ") + std::strerror(errno));
+    if (got == 0) throw ReadError("the input ended early: it changed while it was being split");
+    write(buffer.data(), static_cast<size_t>(got));
+    at += got;
+    size -= got;
   }
 }
 

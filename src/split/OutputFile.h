@@ -2,6 +2,7 @@
 // One output file, written under a temporary name in its target folder and
 // renamed into place only when complete, so that an existing file is never
 // left half-written. The temporary name fits wherever the final name does.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,12 @@ class WriteError : public std::runtime_error {
 // a dangling symbolic link too.
 bool OutputExists(const std::string& path);
 
+// An input could not be read while its bytes were copied.
+class ReadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class OutputFile {
  public:
   // Throws WriteError("ファイル "…" を作成できません。…").
@@ -29,6 +36,10 @@ class OutputFile {
 
   // Throws WriteError("ストリームへの書き込みエラー").
   void write(const char* data, size_t size);
+  // Writes `size` bytes of the file `fd` from `offset`, copied by the kernel
+  // where it can. Throws WriteError, or ReadError when the input cannot be
+  // read or ends early.
+  void copyFrom(int fd, int64_t offset, int64_t size);
   // Closes the file and puts it in place of any entry of the same name; a
   // symbolic link there is replaced, not written through.
   void commit();

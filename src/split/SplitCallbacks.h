@@ -33,6 +33,9 @@ class SplitCallbacks {
   virtual std::string lineBreak() = 0;
   // Lines collected so far (plus skipped shares); called for every line.
   virtual void progress(int64_t /*value*/) {}
+  // Bytes of the inputs read so far out of all, when the lines are read
+  // from the files as they are written.
+  virtual void bytesRead(int64_t /*done*/, int64_t /*total*/) {}
   // Polled after every collected line and after every file.
   virtual bool canceled() { return false; }
   // Called now and then while a file is being written.

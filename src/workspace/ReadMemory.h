@@ -13,3 +13,12 @@ namespace varnopel {
 int64_t MegabytesToRead(const std::string& path);
 
 }  // namespace varnopel
+
+namespace varnopel {
+
+// About how many MiB this process can still take: the smallest of the
+// system's available memory, what an address-space limit leaves and what
+// the memory limit of its control group leaves. -1 when none is known.
+int64_t MegabytesAvailable();
+
+}  // namespace varnopel

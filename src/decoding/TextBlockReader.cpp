@@ -1,0 +1,156 @@
+#include "decoding/TextBlockReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "decoding/FileSystemCalls.h"
+#include "decoding/TextFileError.h"
+
+namespace varnopel {
+
+namespace {
+
+constexpr size_t kDefaultBlock = size_t{4} << 20;
+size_t gBlock = kDefaultBlock;
+
+[[noreturn]] void ThrowErrno(const char* what, int error) {
+  throw TextFileError(std::string(what) + ": " + std::generic_category().message(error));
+}
+
+}  // namespace
+
+size_t TextBlockSize() { return gBlock; }
+void SetTextBlockSizeForTesting(size_t size) { gBlock = size == 0 ? kDefaultBlock : std::max<size_t>(size, 4); }
+
+TextBlockReader::TextBlockReader(const std::string& path) {
+  fd_ = CurrentFileSystemCalls().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd_ < 0) ThrowErrno("cannot open", errno);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    const int error = errno;
+    CurrentFileSystemCalls().close(fd_);
+    ThrowErrno("cannot read", error);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    CurrentFileSystemCalls().close(fd_);
+    ThrowErrno("cannot read", EISDIR);
+  }
+  if (S_ISREG(st.st_mode)) size_ = st.st_size;
+  modified_ = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+TextBlockReader::~TextBlockReader() {
+  if (fd_ >= 0) CurrentFileSystemCalls().close(fd_);
+}
+
+// Reads until `want` bytes are unread or the file ends.
+void TextBlockReader::fill(size_t want) {
+  if (end_ - begin_ >= want || eof_) return;
+  if (begin_ + want > capacity_) {
+    // Keep the unread bytes at the front; grow only for a long line.
+    const size_t unread = end_ - begin_;
+    if (want > capacity_) {
+      ByteBuffer bigger = AllocateBytes(want);
+      if (unread) std::memcpy(bigger.get(), buffer_.get() + begin_, unread);
+      buffer_ = std::move(bigger);
+      capacity_ = want;
+    } else if (unread) {
+      std::memmove(buffer_.get(), buffer_.get() + begin_, unread);
+    }
+    begin_ = 0;
+    end_ = unread;
+  }
+  const FileSystemCalls& calls = CurrentFileSystemCalls();
+  while (end_ - begin_ < want) {
+    const long got = calls.read(fd_, buffer_.get() + end_, capacity_ - end_);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("cannot read", errno);
+    }
+    if (got == 0) {
+      eof_ = true;
+      return;
+    }
+    end_ += static_cast<size_t>(got);
+  }
+}
+
+std::string_view TextBlockReader::head(size_t want) {
+  fill(want);
+  return {buffer_.get() + begin_, std::min(want, end_ - begin_)};
+}
+
+void TextBlockReader::setUnits(bool twoBytes, bool bigEndian) {
+  twoBytes_ = twoBytes;
+  bigEndian_ = bigEndian;
+}
+
+void TextBlockReader::drop(size_t count) {
+  fill(count);
+  count = std::min(count, end_ - begin_);
+  begin_ += count;
+  position_ += static_cast<int64_t>(count);
+}
+
+// Where a block of the first `window` unread bytes ends: after the last line
+// end in it that is not a CR at its very end; 0 when there is none.
+size_t TextBlockReader::cut(size_t window) const {
+  const char* p = buffer_.get() + begin_;
+  if (!twoBytes_) {
+    for (size_t j = window; j-- > 0;) {
+      if (p[j] == '\n' || (p[j] == '\r' && j + 1 < window)) return j + 1;
+    }
+    return 0;
+  }
+  window &= ~size_t{1};
+  const int hi = bigEndian_ ? 0 : 1;
+  for (size_t j = window; j >= 2; j -= 2) {
+    const size_t u = j - 2;
+    if (p[u + hi] != 0) continue;
+    const char c = p[u + 1 - hi];
+    if (c == '\n' || (c == '\r' && u + 2 < window)) return j;
+  }
+  return 0;
+}
+
+bool TextBlockReader::next(std::string_view& block, int64_t& offset) {
+  size_t want = gBlock;
+  size_t length = 0;
+  for (;;) {
+    fill(want);
+    const size_t unread = end_ - begin_;
+    if (unread == 0) return false;
+    if (unread < want) {  // the file ends within the window: the rest is the block
+      length = unread;
+      break;
+    }
+    if ((length = cut(want)) > 0) break;
+    want *= 2;  // a line longer than the window
+  }
+  block = {buffer_.get() + begin_, length};
+  offset = position_;
+  begin_ += length;
+  position_ += static_cast<int64_t>(length);
+  return true;
+}
+
+void TextBlockReader::pass(int64_t size) {
+  const size_t unread = end_ - begin_;
+  if (static_cast<size_t>(size) <= unread) {
+    begin_ += static_cast<size_t>(size);
+  } else {
+    if (::lseek(fd_, static_cast<off_t>(position_ + size), SEEK_SET) < 0) ThrowErrno("cannot read", errno);
+    begin_ = end_ = 0;
+    eof_ = false;
+  }
+  position_ += size;
+}
+
+}  // namespace varnopel

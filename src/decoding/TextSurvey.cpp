@@ -1,0 +1,259 @@
+#include "decoding/TextSurvey.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <cerrno>
+#include <system_error>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "decoding/CodePage.h"
+#include "decoding/PieceDecoder.h"
+#include "decoding/TextBlockReader.h"
+
+namespace varnopel {
+
+namespace {
+
+struct EndCounts {
+  int64_t cr = 0;
+  int64_t lf = 0;
+  int64_t crlf = 0;
+  int64_t total() const { return cr + lf - crlf; }
+  uint8_t mask() const {
+    return static_cast<uint8_t>((crlf > 0 ? line_ends::CrLf : 0) | (cr > crlf ? line_ends::Cr : 0) |
+                                (lf > crlf ? line_ends::Lf : 0));
+  }
+};
+
+EndCounts CountEnds(std::string_view b) {
+  const char* p = b.data();
+  const size_t n = b.size();
+  EndCounts c;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 17 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    const unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    if ((crs | lfs) == 0) continue;
+    const unsigned nextLfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
+    c.cr += __builtin_popcount(crs);
+    c.lf += __builtin_popcount(lfs);
+    c.crlf += __builtin_popcount(crs & nextLfs);
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == '\r') {
+      ++c.cr;
+      c.crlf += i + 1 < n && p[i + 1] == '\n';
+    } else if (p[i] == '\n') {
+      ++c.lf;
+    }
+  }
+  return c;
+}
+
+unsigned Unit(const char* p, size_t i, bool be) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p) + 2 * i;
+  return be ? (u[0] << 8 | u[1]) : (u[1] << 8 | u[0]);
+}
+
+EndCounts CountUnitEnds(std::string_view b, bool be) {
+  EndCounts c;
+  const size_t units = b.size() / 2;
+  for (size_t i = 0; i < units; ++i) {
+    const unsigned u = Unit(b.data(), i, be);
+    if (u == '\r') {
+      ++c.cr;
+      c.crlf += i + 1 < units && Unit(b.data(), i + 1, be) == '\n';
+    } else if (u == '\n') {
+      ++c.lf;
+    }
+  }
+  return c;
+}
+
+// The last character of a block: CR, LF or anything else (0).
+unsigned LastChar(std::string_view b, bool twoBytes, bool be) {
+  if (!twoBytes) return b.empty() ? 0 : static_cast<unsigned char>(b.back());
+  const size_t units = b.size() / 2;
+  return units == 0 ? 0 : Unit(b.data(), units - 1, be);
+}
+
+// Decodes the whole text in a Japanese code page, block by block, for what
+// the decoding meets.
+DecodeFlags JapaneseFlags(const std::string& path, int32_t code, int64_t textStart, const KeepAlive& keepAlive) {
+  TextBlockReader reader(path);
+  reader.drop(static_cast<size_t>(textStart));
+  PieceDecoder decoder(code);
+  std::string_view block;
+  int64_t offset = 0;
+  while (reader.next(block, offset)) {
+    decoder.decode(block);
+    if (keepAlive) keepAlive();
+  }
+  return decoder.flags();
+}
+
+// The byte that settles undecided Japanese text, read in overlapping pieces.
+int32_t DecisiveJapanese(const std::string& path, const KeepAlive& keepAlive) {
+  TextBlockReader reader(path);
+  const size_t piece = TextBlockSize();
+  std::string bytes;
+  int64_t at = 0;
+  for (;;) {
+    bytes.resize(piece + 2);
+    const ssize_t got = ::pread(reader.fd(), bytes.data(), bytes.size(), at);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw TextFileError("cannot read: " + std::generic_category().message(errno));
+    }
+    const size_t length = static_cast<size_t>(got);
+    size_t position = 0;
+    const int32_t r =
+        FirstDecisiveJapanese(reinterpret_cast<const unsigned char*>(bytes.data()), length, position);
+    if (r != cp::JapaneseUndecided || length < bytes.size()) return r;
+    at += static_cast<int64_t>(position);
+    if (keepAlive) keepAlive();
+  }
+}
+
+}  // namespace
+
+TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::string& lineBreak,
+                          const KeepAlive& keepAlive) {
+  TextBlockReader reader(path);
+  TextSurvey survey;
+  survey.path = path;
+  survey.modified = reader.modified();
+
+  const std::string_view head = reader.head(static_cast<size_t>(kDetectWindow) + 1);
+  const auto* h = reinterpret_cast<const unsigned char*>(head.data());
+  const size_t window = std::min<size_t>(head.size(), kDetectWindow);
+  const int32_t detected = DetectCodePage(h, static_cast<int32_t>(window));
+  const std::string detectedBreak = DetectLineBreak(h, head.size(), window, detected);
+  const bool utf16 = detected == cp::Utf16LE || detected == cp::Utf16BE;
+  const bool be = detected == cp::Utf16BE;
+  const bool japanese = detected == cp::JapaneseUndecided || detected == cp::ShiftJis || detected == cp::EucJp;
+  const bool utf8Mark = head.size() >= 3 && head.substr(0, 3) == "\xEF\xBB\xBF";
+  // A file that is a byte-order mark and nothing else has no text either way.
+  const bool onlyMark = utf8Mark && head.size() == 3;
+  if (detected == cp::NotText) {
+    codePage = detected;
+    return survey;
+  }
+  if (utf16) {
+    reader.setUnits(true, be);
+    reader.drop(2);
+    survey.textStart = 2;
+  } else if (utf8Mark && !onlyMark) {
+    reader.drop(3);
+    survey.textStart = 3;
+  }
+
+  // Everything the whole-file reader learns, block by block.
+  std::optional<PieceDecoder> japaneseDecoder;
+  if (detected == cp::ShiftJis || detected == cp::EucJp) japaneseDecoder.emplace(detected);
+  bool utf8Valid = true;
+  bool nonAscii = false;
+  const bool checkUtf8 = japanese || detected == cp::Utf8 || detected == cp::Utf8Bom;
+  std::string_view block;
+  int64_t offset = 0;
+  unsigned last = 0;
+  int64_t textBytes = 0;
+  while (reader.next(block, offset)) {
+    const EndCounts ends = utf16 ? CountUnitEnds(block, be) : CountEnds(block);
+    SurveyBlock b;
+    b.offset = offset;
+    b.size = static_cast<int64_t>(block.size());
+    b.lines = ends.total();
+    b.ends = ends.mask();
+    last = LastChar(block, utf16, be);
+    b.endsLine = last == '\r' || last == '\n';
+    survey.blocks.push_back(b);
+    textBytes += utf16 ? static_cast<int64_t>(block.size() / 2 * 2) : b.size;
+    if (checkUtf8 && utf8Valid) {
+      bool blockNonAscii = false;
+      utf8Valid = IsValidUtf8(reinterpret_cast<const unsigned char*>(block.data()), block.size(), blockNonAscii);
+      nonAscii |= blockNonAscii;
+    }
+    if (japaneseDecoder) japaneseDecoder->decode(block);
+    if (keepAlive) keepAlive();
+  }
+  survey.size = reader.position();
+
+  // The code page, refined over the whole file as the reader refines it.
+  int32_t code = detected;
+  DecodeFlags flags;
+  if (japanese) {
+    if (utf8Valid && nonAscii) {
+      code = cp::Utf8;
+    } else {
+      if (detected == cp::JapaneseUndecided) {
+        const int32_t decisive = DecisiveJapanese(path, keepAlive);
+        code = decisive == cp::JapaneseUndecided ? cp::EucJp : decisive;
+      }
+      flags = japaneseDecoder ? japaneseDecoder->flags() : JapaneseFlags(path, code, survey.textStart, keepAlive);
+      // A Japanese guess that garbles the file gives way to the other one
+      // when that reads the file cleanly.
+      if (flags.doubtful()) {
+        const int32_t other = code == cp::ShiftJis ? cp::EucJp : cp::ShiftJis;
+        const DecodeFlags otherFlags = JapaneseFlags(path, other, survey.textStart, keepAlive);
+        if (!otherFlags.doubtful()) {
+          code = other;
+          flags = otherFlags;
+        }
+      }
+    }
+  }
+  codePage = code;
+  survey.codePage = code;
+  if (code == cp::NotText) {
+    survey.blocks.clear();
+    return survey;
+  }
+  lineBreak = detectedBreak;
+  survey.lineBreak = detectedBreak;
+  if ((code == cp::Utf8 || code == cp::Utf8Bom) && !utf8Valid) throw TextFileError("invalid UTF-8");
+  if (utf16 && survey.size - survey.textStart == 1) {
+    throw TextFileError("a single byte after the UTF-16 byte-order mark");
+  }
+
+  switch (code) {
+    case cp::Ansi:
+    case cp::Utf8:
+    case cp::Utf8Bom: survey.roundTrips = true; break;
+    case cp::ShiftJis:
+    case cp::EucJp: survey.roundTrips = !flags.invalid && !flags.changed; break;
+    default: break;
+  }
+  if (onlyMark && (code == cp::Utf8 || code == cp::Utf8Bom)) textBytes = 0;
+  if (textBytes == 0) {
+    survey.blocks.clear();
+    return survey;
+  }
+  // The last line needs no line end; a "\r" file whose text ends in LF gets
+  // one more, empty, line (as the line list cuts it).
+  SurveyBlock& final = survey.blocks.back();
+  if (!final.endsLine) ++final.lines;
+  if (detectedBreak == "\r" && last == '\n') ++final.lines;
+  for (const SurveyBlock& b : survey.blocks) survey.lines += b.lines;
+  return survey;
+}
+
+bool SurveyStillHolds(const TextSurvey& survey) {
+  struct stat st {};
+  if (::stat(survey.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int64_t modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return st.st_size == survey.size && modified == survey.modified;
+}
+
+}  // namespace varnopel

@@ -1,0 +1,51 @@
+#pragma once
+// One pass over a text file that learns what reading it whole would learn —
+// its code page, line break and line count, and whether it decodes — while
+// holding only a block of it. The blocks it was read in are kept, so that a
+// later pass can copy or pass over whole blocks without looking at them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "decoding/CheckCCode.h"
+
+namespace varnopel {
+
+// Which line ends a block holds.
+namespace line_ends {
+constexpr uint8_t CrLf = 1;
+constexpr uint8_t Cr = 2;  // lone
+constexpr uint8_t Lf = 4;  // lone
+}  // namespace line_ends
+
+struct SurveyBlock {
+  int64_t offset = 0;  // in the file
+  int64_t size = 0;
+  int64_t lines = 0;  // lines that end in it (and at the end, the last ones)
+  uint8_t ends = 0;   // line_ends bits
+  bool endsLine = true;  // its last byte ends a line
+};
+
+struct TextSurvey {
+  std::string path;
+  int32_t codePage = 0;
+  std::string lineBreak;
+  int64_t lines = 0;
+  int64_t size = -1;       // the file's size when surveyed
+  int64_t modified = 0;    // its modification time then, in nanoseconds
+  int64_t textStart = 0;   // bytes of a byte-order mark before the text
+  bool roundTrips = false; // written in its own code page, the text gives back the bytes read
+  std::vector<SurveyBlock> blocks;
+};
+
+// Learns what ReadTextFile would: the same code page and line break (written
+// the same way), the line count the line list would get, and the same
+// TextFileError for a file that cannot be read or decoded. keepAlive runs
+// after every block.
+TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::string& lineBreak,
+                          const KeepAlive& keepAlive = {});
+
+// Whether the file at the path is still the one surveyed (size and time).
+bool SurveyStillHolds(const TextSurvey& survey);
+
+}  // namespace varnopel

@@ -1,0 +1,125 @@
+#include "split/LineStream.h"
+
+#include "decoding/CodePage.h"
+#include "split/LineWriter.h"
+
+namespace varnopel {
+
+namespace {
+
+uint8_t BreakKind(std::string_view lineBreak) {
+  if (lineBreak == "\r\n") return line_ends::CrLf;
+  if (lineBreak == "\r") return line_ends::Cr;
+  if (lineBreak == "\n") return line_ends::Lf;
+  return 0;
+}
+
+bool IsUtf8(int32_t codePage) { return codePage == cp::Utf8 || codePage == cp::Utf8Bom; }
+
+[[noreturn]] void Changed(const TextSurvey& input) {
+  throw InputChangedError("the input changed while it was being split: " + input.path);
+}
+
+}  // namespace
+
+LineStream::LineStream(const std::vector<TextSurvey>& inputs, int32_t outputCodePage, std::string_view outputBreak)
+    : inputs_(inputs), outputCodePage_(outputCodePage), breakKind_(BreakKind(outputBreak)) {
+  for (const TextSurvey& input : inputs_) {
+    for (const SurveyBlock& b : input.blocks) bytesTotal_ += b.size;
+  }
+}
+
+LineStream::~LineStream() = default;
+
+void LineStream::open() {
+  const TextSurvey& input = inputs_[input_];
+  reader_ = std::make_unique<TextBlockReader>(input.path);
+  if (reader_->size() != input.size || reader_->modified() != input.modified) Changed(input);
+  const bool utf16 = input.codePage == cp::Utf16LE || input.codePage == cp::Utf16BE;
+  reader_->setUnits(utf16, input.codePage == cp::Utf16BE);
+  reader_->drop(static_cast<size_t>(input.textStart));
+  // Text read in the output's own code page that comes back unchanged is
+  // written as it was read.
+  raw_ = input.roundTrips && (input.codePage == outputCodePage_ || (IsUtf8(input.codePage) && IsUtf8(outputCodePage_)));
+  decoder_ = raw_ ? nullptr : std::make_unique<PieceDecoder>(input.codePage);
+  opened_ = true;
+}
+
+bool LineStream::ready() {
+  for (;;) {
+    if (input_ >= inputs_.size()) return false;
+    const TextSurvey& input = inputs_[input_];
+    if (block_ >= input.blocks.size()) {
+      ++input_;
+      block_ = 0;
+      opened_ = false;
+      reader_.reset();
+      continue;
+    }
+    if (!opened_) {
+      open();
+      blockLines_ = input.blocks[block_].lines;
+      taken_ = 0;
+      read_ = false;
+    }
+    if (left() > 0) return true;
+    finishBlock();
+  }
+}
+
+void LineStream::finishBlock() {
+  const SurveyBlock& b = inputs_[input_].blocks[block_];
+  if (!read_) reader_->pass(b.size);
+  bytesDone_ += b.size;
+  ++block_;
+  read_ = false;
+  taken_ = 0;
+  blockLines_ = block_ < inputs_[input_].blocks.size() ? inputs_[input_].blocks[block_].lines : 0;
+}
+
+bool LineStream::copyable() const {
+  const SurveyBlock& b = inputs_[input_].blocks[block_];
+  return raw_ && !read_ && taken_ == 0 && b.endsLine && breakKind_ != 0 && (b.ends & ~breakKind_) == 0;
+}
+
+void LineStream::copyTo(LineWriter& writer) {
+  const SurveyBlock& b = inputs_[input_].blocks[block_];
+  writer.copy(reader_->fd(), b.offset, b.size);
+  taken_ = blockLines_;
+  finishBlock();
+}
+
+void LineStream::pass() {
+  taken_ = blockLines_;
+  finishBlock();
+}
+
+void LineStream::read() {
+  const TextSurvey& input = inputs_[input_];
+  const SurveyBlock& b = input.blocks[block_];
+  std::string_view bytes;
+  int64_t offset = 0;
+  if (!reader_->next(bytes, offset) || offset != b.offset || static_cast<int64_t>(bytes.size()) != b.size) {
+    Changed(input);
+  }
+  const std::string_view text = raw_ ? bytes : decoder_->decode(bytes);
+  // Only the file's last block can end in a last line without a line end,
+  // or in the empty line a "\r" file ending in LF gets.
+  const bool last = block_ + 1 == input.blocks.size();
+  lines_.clear();
+  ForEachLine(text, last ? std::string_view(input.lineBreak) : std::string_view(),
+              [&](size_t at, size_t length) { lines_.push_back(text.substr(at, length)); });
+  if (static_cast<int64_t>(lines_.size()) != b.lines) Changed(input);
+  read_ = true;
+}
+
+std::vector<std::string_view>::const_iterator LineStream::take(int64_t count, int64_t& got, bool& raw) {
+  if (!read_) read();
+  got = std::min(count, left());
+  raw = raw_;
+  const auto first = lines_.cbegin() + taken_;
+  taken_ += got;
+  return first;
+}
+
+}  // namespace varnopel

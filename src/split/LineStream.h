@@ -1,0 +1,71 @@
+#pragma once
+// The lines of the input files, one block at a time, in the order the line
+// list would hold them, read again from the files that were surveyed.
+// Blocks whose bytes are already what the output wants can be copied whole,
+// and blocks nobody wants are passed over, both without reading them.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "decoding/PieceDecoder.h"
+#include "decoding/TextBlockReader.h"
+#include "decoding/TextSurvey.h"
+
+namespace varnopel {
+
+class LineWriter;
+
+// An input is not what it was when it was surveyed.
+class InputChangedError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class LineStream {
+ public:
+  // The output's code page and line break decide which bytes can be copied.
+  LineStream(const std::vector<TextSurvey>& inputs, int32_t outputCodePage, std::string_view outputBreak);
+  ~LineStream();
+
+  // Moves to the next block with lines left; false when all are taken.
+  bool ready();
+  // Lines left in the block at hand.
+  int64_t left() const { return blockLines_ - taken_; }
+  // Whether the whole block at hand can be copied as it lies in the file.
+  bool copyable() const;
+  // Copies the block at hand to the writer (it must be copyable).
+  void copyTo(LineWriter& writer);
+  // Passes over the rest of the block at hand.
+  void pass();
+  // Takes up to `count` lines of the block at hand; they stay valid until the
+  // next call. `raw` tells whether they are output bytes already (else UTF-8).
+  std::vector<std::string_view>::const_iterator take(int64_t count, int64_t& got, bool& raw);
+
+  int64_t bytesDone() const { return bytesDone_; }
+  int64_t bytesTotal() const { return bytesTotal_; }
+
+ private:
+  void open();
+  void read();
+  void finishBlock();
+
+  const std::vector<TextSurvey>& inputs_;
+  int32_t outputCodePage_;
+  uint8_t breakKind_;
+  size_t input_ = 0;
+  size_t block_ = 0;
+  bool opened_ = false;
+  bool raw_ = false;
+  std::unique_ptr<TextBlockReader> reader_;
+  std::unique_ptr<PieceDecoder> decoder_;
+  int64_t blockLines_ = 0;
+  int64_t taken_ = 0;
+  bool read_ = false;  // the block at hand has been read and cut
+  std::vector<std::string_view> lines_;
+  int64_t bytesDone_ = 0;
+  int64_t bytesTotal_ = 0;
+};
+
+}  // namespace varnopel

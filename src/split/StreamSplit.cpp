@@ -1,0 +1,305 @@
+#include "split/StreamSplit.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "decoding/CodePage.h"
+#include "split/LineStream.h"
+#include "split/LineWriter.h"
+#include "split/OutputEncoder.h"
+#include "split/OutputFile.h"
+
+namespace varnopel {
+
+namespace {
+
+// At most this many files are open at once when dealing; more are dealt in
+// several passes over the input.
+constexpr int64_t kOpenFiles = 256;
+
+struct HeaderLine {
+  std::string text;
+  bool raw;
+};
+
+class Run {
+ public:
+  Run(const std::vector<TextSurvey>& inputs, int32_t codePage, const SplitPlan& plan, int64_t n,
+      SplitCallbacks& callbacks)
+      : inputs_(inputs),
+        codePage_(codePage),
+        plan_(plan),
+        n_(n),
+        callbacks_(callbacks),
+        encoder_(codePage, std::any_of(inputs.begin(), inputs.end(), [](const TextSurvey& s) {
+                   return s.codePage == cp::Utf16LE || s.codePage == cp::Utf16BE;
+                 })) {}
+
+  SplitResult blocks(int64_t headerLines);
+  SplitResult dealt(int64_t headerLines);
+
+ private:
+  std::unique_ptr<LineStream> stream() {
+    auto s = std::make_unique<LineStream>(inputs_, codePage_, lineBreak_);
+    reported_ = -1;
+    return s;
+  }
+  bool ready(LineStream& s) {
+    if (!s.ready()) return false;
+    if (s.bytesDone() != reported_) {
+      reported_ = s.bytesDone();
+      callbacks_.bytesRead(s.bytesDone(), s.bytesTotal());
+    }
+    return true;
+  }
+  void readHeader(LineStream& s, int64_t count);
+  void writeHeader(LineWriter& w);
+  // Passes over `count` lines.
+  void skip(LineStream& s, int64_t count);
+  // Writes `count` lines, polling for a cancel after each; returns those written.
+  int64_t copy(LineStream& s, LineWriter& w, int64_t count);
+  // Asks about an existing file; false when it is not to be written.
+  bool mayWrite(const std::string& path, SplitResult& result);
+
+  const std::vector<TextSurvey>& inputs_;
+  int32_t codePage_;
+  const SplitPlan& plan_;
+  int64_t n_;
+  SplitCallbacks& callbacks_;
+  OutputEncoder encoder_;
+  std::string lineBreak_;
+  std::vector<HeaderLine> header_;
+  int64_t progress_ = 0;
+  int64_t reported_ = -1;
+};
+
+void Run::readHeader(LineStream& s, int64_t count) {
+  header_.clear();
+  while (count > 0 && ready(s)) {
+    int64_t got = 0;
+    bool raw = false;
+    auto line = s.take(count, got, raw);
+    for (int64_t j = 0; j < got; ++j, ++line) header_.push_back({std::string(*line), raw});
+    count -= got;
+  }
+}
+
+void Run::writeHeader(LineWriter& w) {
+  for (const HeaderLine& h : header_) {
+    w.setRaw(h.raw);
+    w.line(h.text);
+  }
+}
+
+void Run::skip(LineStream& s, int64_t count) {
+  while (count > 0 && ready(s)) {
+    if (s.left() <= count) {
+      count -= s.left();
+      s.pass();
+    } else {
+      int64_t got = 0;
+      bool raw = false;
+      s.take(count, got, raw);
+      count -= got;
+    }
+  }
+}
+
+int64_t Run::copy(LineStream& s, LineWriter& w, int64_t count) {
+  int64_t written = 0;
+  while (written < count && ready(s)) {
+    if (s.left() <= count - written && s.copyable()) {
+      const int64_t lines = s.left();
+      s.copyTo(w);
+      written += lines;
+      callbacks_.progress(progress_ += lines);
+      if (callbacks_.canceled()) return written;
+      continue;
+    }
+    int64_t got = 0;
+    bool raw = false;
+    auto line = s.take(count - written, got, raw);
+    w.setRaw(raw);
+    // The lines live in the stream's block until the next is read.
+    bool canceled = false;
+    for (int64_t j = 0; j < got && !canceled; ++j, ++line) {
+      w.line(*line);
+      ++written;
+      callbacks_.progress(++progress_);
+      canceled = callbacks_.canceled();
+    }
+    w.release();
+    if (canceled) return written;
+  }
+  return written;
+}
+
+bool Run::mayWrite(const std::string& path, SplitResult& result) {
+  bool write = true;
+  if (OutputExists(path) && !callbacks_.overwriteWithoutAsking()) {
+    switch (callbacks_.askOverwrite(path)) {
+      case OverwriteAnswer::Yes: break;
+      case OverwriteAnswer::No: write = false; break;
+      case OverwriteAnswer::YesToAll: callbacks_.overwriteAll(); break;
+      case OverwriteAnswer::Cancel:
+        result.canceled = true;
+        result.lastDeclined = true;
+        return false;
+    }
+  }
+  result.lastDeclined = !write;
+  return write;
+}
+
+SplitResult Run::blocks(int64_t headerLines) {
+  SplitResult result;
+  const int64_t F = plan_.files;
+  std::unique_ptr<LineStream> s;
+  int64_t start = 0;
+  int64_t k = 0;
+  do {
+    ++k;
+    callbacks_.fileStarted(k, F);
+    if (!s) {
+      lineBreak_ = callbacks_.lineBreak();
+      s = stream();
+      readHeader(*s, headerLines);
+    }
+    const bool written = callbacks_.isChecked(k);
+    int64_t planned = start;
+    const int64_t wanted = PlannedLineCount(plan_, n_, k, false, written, planned);
+    if (!written) {
+      callbacks_.fileSkipped(k);
+      skip(*s, std::min(planned, n_) - std::min(start, n_));
+      progress_ += planned - start;
+      start = planned;
+      callbacks_.progress(progress_);
+      continue;
+    }
+    const std::string path = callbacks_.pathFor(k);
+    if (!mayWrite(path, result)) {
+      if (result.canceled) return result;
+      skip(*s, wanted);
+      progress_ += wanted;
+      callbacks_.progress(progress_);
+      start += wanted;
+    } else {
+      callbacks_.fileWriting(k);
+      OutputFile file(path);
+      LineWriter writer(file, encoder_, lineBreak_, callbacks_);
+      writeHeader(writer);
+      const int64_t count = copy(*s, writer, wanted);
+      writer.finish();
+      file.commit();
+      ++result.filesWritten;
+      callbacks_.fileWritten(k, path, count);
+      start += count;
+    }
+    if (callbacks_.canceled()) {
+      result.canceled = true;
+      return result;
+    }
+  } while (k < F);
+  return result;
+}
+
+// The file (from 0) that line i of n goes to when the lines are dealt out.
+int64_t DealtTo(const SplitPlan& plan, int64_t n, int64_t i) {
+  if (plan.mode != SplitMode::Half) return i % plan.files;
+  // In turn to the two files; once one has its share, the rest go to the
+  // other, so every line is written once.
+  const int64_t h = std::clamp<int64_t>(plan.linesPerFile, 0, n);
+  const int64_t t = std::min(h, n - h);
+  if (i < 2 * t) return i % 2;
+  return h > n - h ? 0 : 1;
+}
+
+SplitResult Run::dealt(int64_t headerLines) {
+  SplitResult result;
+  const int64_t F = plan_.files;
+  // Every question first: the files are written side by side.
+  std::vector<std::string> paths(static_cast<size_t>(F));
+  for (int64_t k = 1; k <= F; ++k) {
+    callbacks_.fileStarted(k, F);
+    if (!callbacks_.isChecked(k)) {
+      callbacks_.fileSkipped(k);
+      continue;
+    }
+    std::string path = callbacks_.pathFor(k);
+    if (mayWrite(path, result)) paths[static_cast<size_t>(k - 1)] = std::move(path);
+    if (result.canceled) return result;
+  }
+  lineBreak_ = callbacks_.lineBreak();
+  for (int64_t first = 0; first < F; first += kOpenFiles) {
+    const int64_t last = std::min(F, first + kOpenFiles);
+    const int64_t open = last - first;
+    const size_t flush = std::clamp<size_t>((size_t{32} << 20) / static_cast<size_t>(open), 64 << 10, 1 << 20);
+    std::vector<std::unique_ptr<OutputFile>> files(static_cast<size_t>(open));
+    std::vector<std::unique_ptr<LineWriter>> writers(static_cast<size_t>(open));
+    std::vector<int64_t> counts(static_cast<size_t>(open), 0);
+    bool any = false;
+    for (int64_t k = first; k < last; ++k) {
+      const std::string& path = paths[static_cast<size_t>(k)];
+      if (path.empty()) continue;
+      callbacks_.fileWriting(k + 1);
+      const size_t at = static_cast<size_t>(k - first);
+      files[at] = std::make_unique<OutputFile>(path);
+      writers[at] = std::make_unique<LineWriter>(*files[at], encoder_, lineBreak_, callbacks_, flush);
+      any = true;
+    }
+    if (!any) continue;
+    std::unique_ptr<LineStream> s = stream();
+    readHeader(*s, headerLines);
+    for (auto& w : writers) {
+      if (w) writeHeader(*w);
+    }
+    // Each pass reads all the lines again; progress counts them once.
+    progress_ = 0;
+    int64_t i = 0;
+    while (i < n_ && ready(*s)) {
+      int64_t got = 0;
+      bool raw = false;
+      auto line = s->take(s->left(), got, raw);
+      for (int64_t j = 0; j < got; ++j, ++line, ++i) {
+        const int64_t to = DealtTo(plan_, n_, i) - first;
+        if (to >= 0 && to < open && writers[static_cast<size_t>(to)]) {
+          LineWriter& w = *writers[static_cast<size_t>(to)];
+          w.setRaw(raw);
+          w.line(*line);
+          ++counts[static_cast<size_t>(to)];
+        }
+        callbacks_.progress(++progress_);
+        if (callbacks_.canceled()) {
+          // Every file is still partial: none is kept.
+          result.canceled = true;
+          return result;
+        }
+      }
+      // The lines live in the stream's block until the next is read.
+      for (auto& w : writers) {
+        if (w) w->release();
+      }
+    }
+    for (int64_t at = 0; at < open; ++at) {
+      if (!writers[static_cast<size_t>(at)]) continue;
+      writers[static_cast<size_t>(at)]->finish();
+      files[static_cast<size_t>(at)]->commit();
+      ++result.filesWritten;
+      callbacks_.fileWritten(first + at + 1, paths[static_cast<size_t>(first + at)], counts[static_cast<size_t>(at)]);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+SplitResult RunStreamSplit(const std::vector<TextSurvey>& inputs, int32_t codePage, const SplitPlan& plan, int64_t n,
+                           SplitCallbacks& callbacks, int64_t headerLines) {
+  Run run(inputs, codePage, plan, n, callbacks);
+  const bool deal = callbacks.dealOut();
+  return deal ? run.dealt(headerLines) : run.blocks(headerLines);
+}
+
+}  // namespace varnopel

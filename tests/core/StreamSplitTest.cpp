@@ -1,0 +1,241 @@
+// The split read from the files as it writes (streamed) against the split
+// of the lines in memory: the same bytes for every mode, code page and line
+// break, with block edges put everywhere.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "decoding/TextBlockReader.h"
+#include "session/SplitSession.h"
+#include "split/LineStream.h"
+#include "split/OutputFileName.h"
+
+using namespace varnopel;
+using varnopel::test::ReadAll;
+using varnopel::test::TempDir;
+
+namespace {
+
+struct Writes : SplitCallbacks {
+  std::string folder;
+  bool deal = false;
+  std::string eol;
+  int64_t cancelAfter = -1;  // lines
+  int64_t seen = 0;
+  std::vector<int64_t> skipped;
+  bool dealOut() override { return deal; }
+  bool isChecked(int64_t k) override { return std::find(skipped.begin(), skipped.end(), k) == skipped.end(); }
+  std::string pathFor(int64_t k) override { return OutputFileName(folder, "/in/out.txt", k); }
+  bool overwriteWithoutAsking() override { return true; }
+  OverwriteAnswer askOverwrite(const std::string&) override { return OverwriteAnswer::Yes; }
+  std::string lineBreak() override { return eol; }
+  void progress(int64_t value) override { seen = value; }
+  bool canceled() override { return cancelAfter >= 0 && seen >= cancelAfter; }
+};
+
+struct Quiet : LoadEvents {
+  bool fileFailed(size_t, size_t, const std::string&, const ReadFailure&) override { return false; }
+};
+
+struct RunSetup {
+  SplitMode mode;
+  int64_t value;
+  bool deal;
+  LineBreakChoice eol;
+  size_t header;
+  std::vector<int64_t> skipped;
+};
+
+// Splits the inputs one way into `out` and returns the files written.
+std::map<std::string, std::string> Split(const std::vector<std::string>& inputs, bool streaming, const RunSetup& s,
+                                         const std::filesystem::path& out) {
+  std::filesystem::create_directories(out);
+  SplitSession session;
+  session.setStreaming(streaming);
+  Quiet quiet;
+  session.load(inputs, quiet);
+  const std::vector<std::string_view> header = session.takeHeader(s.header);
+  std::map<std::string, std::string> files;
+  if (session.lineCount() == 0) return files;
+  Writes w;
+  w.folder = out.string() + "/";
+  w.deal = s.deal;
+  w.eol = session.outputLineBreak(s.eol);
+  w.skipped = s.skipped;
+  const int64_t n = session.lineCount();
+  const int64_t value = std::min(s.value, n);
+  session.run(session.plan(s.mode, s.mode == SplitMode::Half ? value : std::max<int64_t>(1, value)), w, header);
+  for (const auto& e : std::filesystem::directory_iterator(out)) {
+    files[e.path().filename().string()] = ReadAll(e.path().string());
+  }
+  return files;
+}
+
+std::string Utf16(std::initializer_list<unsigned> units, bool be) {
+  std::string s;
+  for (unsigned u : units) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    s += be ? hi : lo;
+    s += be ? lo : hi;
+  }
+  return s;
+}
+
+struct Input {
+  const char* name;
+  std::vector<std::string> files;
+};
+
+std::vector<Input> Inputs() {
+  const std::string longLine(70, 'x');
+  return {
+      {"ascii crlf, long line, no final break", {"alpha\r\nbeta\r\n" + longLine + "\r\ngamma\r\ndelta"}},
+      {"mixed line ends", {"a\rb\nc\r\nd\r\r\ne\n\n"}},
+      {"cr file ending in lf", {"p\rq\rr\rs\n"}},
+      {"utf-8 without mark", {"あいう\nえお\nかきくけこさしすせそ\nた\n"}},
+      {"utf-8 with mark", {"\xEF\xBB\xBFone\r\n二\r\nthree\r\n四\r\n"}},
+      {"shift_jis", {"\x93\xfa\x96\x7b\r\n\xb1\xb2\xb3\r\n\x82\xa0\x82\xa2\x82\xa4\r\n\x8a\xbf\x8e\x9a\r\nx\r\n"}},
+      // ED 40 reads as a character that is written back as another code.
+      {"shift_jis with a shared code", {"\x82\xa0\xed\x40\r\n\x82\xa2\r\nabc\r\n"}},
+      {"euc-jp", {"\xc6\xfc\xcb\xdc\n\xa4\xa2\xa4\xa4\n\x8e\xb1\n"}},
+      {"jis", {"\x1b$B$\"$$\x1b(B\r\nabc\r\n\x1b$BF|\x1b(B\r\n"}},
+      {"utf-16le",
+       {Utf16({0xFEFF, 'a', 0x0D, 0x0A, 0xD83D, 0xDE00, 'b', 0x0D, 0x0A, 0xD800, 0x0D, 0x0A, 'c', 0x3042}, false) +
+        "\x41"}},
+      {"utf-16be", {Utf16({0xFEFF, 'x', 0x0A, 'y', 0x0A, 0x30A2, 0x0A}, true)}},
+      {"several, the last decides", {"\x93\xfa\x96\x7b\r\nab\r\n", "c\nd\ne\n", "\xEF\xBB\xBFf\ng\n"}},
+      {"not text and empty between", {"a\nb\n", std::string("\x01\x02\x03\x00", 4), "", "c\nd\n"}},
+  };
+}
+
+class StreamSplit : public ::testing::Test {
+ protected:
+  void TearDown() override { SetTextBlockSizeForTesting(0); }
+};
+
+}  // namespace
+
+TEST_F(StreamSplit, WritesWhatTheSplitInMemoryWrites) {
+  const RunSetup setups[] = {
+      {SplitMode::Files, 3, false, LineBreakChoice::Same, 0, {}},
+      {SplitMode::Files, 3, true, LineBreakChoice::Same, 0, {}},
+      {SplitMode::Lines, 2, false, LineBreakChoice::Same, 0, {}},
+      {SplitMode::Lines, 2, true, LineBreakChoice::Lf, 0, {}},
+      {SplitMode::Half, 1, false, LineBreakChoice::CrLf, 0, {}},
+      {SplitMode::Half, 4, true, LineBreakChoice::Same, 0, {}},
+      {SplitMode::Files, 2, false, LineBreakChoice::Cr, 1, {}},
+      {SplitMode::Files, 4, false, LineBreakChoice::Same, 0, {2}},
+      {SplitMode::Files, 4, true, LineBreakChoice::Same, 1, {1, 3}},
+  };
+  TempDir dir;
+  int set = 0;
+  for (const Input& input : Inputs()) {
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < input.files.size(); ++i) {
+      paths.push_back(dir.write(std::to_string(set) + "-" + std::to_string(i) + ".txt", input.files[i]));
+    }
+    for (const size_t block : {size_t{4}, size_t{5}, size_t{16}, size_t{0}}) {
+      SetTextBlockSizeForTesting(block);
+      for (size_t k = 0; k < std::size(setups); ++k) {
+        SCOPED_TRACE(std::string(input.name) + ", block " + std::to_string(block) + ", setup " + std::to_string(k));
+        const auto base = dir.path() / ("out" + std::to_string(set++));
+        const auto held = Split(paths, false, setups[k], base / "held");
+        const auto streamed = Split(paths, true, setups[k], base / "streamed");
+        EXPECT_EQ(streamed, held);
+      }
+    }
+  }
+}
+
+TEST_F(StreamSplit, SurveyCountsAndDetectsAsTheReaderDoes) {
+  TempDir dir;
+  for (const size_t block : {size_t{4}, size_t{7}, size_t{0}}) {
+    SetTextBlockSizeForTesting(block);
+    for (const Input& input : Inputs()) {
+      for (const std::string& bytes : input.files) {
+        SCOPED_TRACE(std::string(input.name) + ", block " + std::to_string(block));
+        const std::string path = dir.write("f.txt", bytes);
+        SplitSession held, streamed;
+        streamed.setStreaming(true);
+        Quiet quiet;
+        held.load({path}, quiet);
+        streamed.load({path}, quiet);
+        ASSERT_EQ(held.inputs().size(), streamed.inputs().size());
+        if (held.inputs().empty()) continue;
+        EXPECT_EQ(streamed.inputs()[0].codePage, held.inputs()[0].codePage);
+        EXPECT_EQ(streamed.inputs()[0].lineBreak, held.inputs()[0].lineBreak);
+        EXPECT_EQ(streamed.inputs()[0].lines, held.inputs()[0].lines);
+        EXPECT_EQ(streamed.lineBreak(), held.lineBreak());
+      }
+    }
+  }
+}
+
+TEST_F(StreamSplit, FailsAsTheReaderFailsBeforeAnythingIsWritten) {
+  TempDir dir;
+  SetTextBlockSizeForTesting(4);
+  // Valid UTF-8 up front, a broken sequence far behind the detection window.
+  const std::string bad = "\xEF\xBB\xBF" + std::string(2000, 'a') + "\n\xE3\x81\n";
+  const std::string odd = "\xFF\xFE\x41";
+  for (const std::string& bytes : {bad, odd}) {
+    const std::string path = dir.write("bad.txt", bytes);
+    SplitSession held, streamed;
+    streamed.setStreaming(true);
+    Quiet quiet;
+    EXPECT_EQ(held.load({path}, quiet), 0u);
+    EXPECT_EQ(streamed.load({path}, quiet), 0u);
+    EXPECT_EQ(streamed.codePage(), held.codePage());
+  }
+}
+
+TEST_F(StreamSplit, AChangedInputStopsTheRun) {
+  TempDir dir;
+  const std::string path = dir.write("in.txt", "a\nb\nc\nd\n");
+  SplitSession session;
+  session.setStreaming(true);
+  Quiet quiet;
+  session.load({path}, quiet);
+  EXPECT_TRUE(session.changedInputs().empty());
+  dir.write("in.txt", "a\nb\nchanged\nd\ne\n");
+  EXPECT_EQ(session.changedInputs(), (std::vector<std::string>{path}));
+  Writes w;
+  w.folder = dir.path().string() + "/";
+  w.eol = "\n";
+  EXPECT_THROW(session.run(session.plan(SplitMode::Files, 2), w), InputChangedError);
+  EXPECT_FALSE(std::filesystem::exists(OutputFileName(w.folder, "/in/out.txt", 1)));
+}
+
+TEST_F(StreamSplit, ACancelledDealKeepsNoFileAndBlocksKeepWhatWasWritten) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += std::to_string(i) + "\n";
+  const std::string path = dir.write("in.txt", text);
+  for (const bool deal : {false, true}) {
+    SplitSession session;
+    session.setStreaming(true);
+    Quiet quiet;
+    session.load({path}, quiet);
+    Writes w;
+    const auto out = dir.path() / (deal ? "dealt" : "blocks");
+    std::filesystem::create_directories(out);
+    w.folder = out.string() + "/";
+    w.eol = "\n";
+    w.deal = deal;
+    w.cancelAfter = 30;
+    const SplitResult r = session.run(session.plan(SplitMode::Files, 4), w);
+    EXPECT_TRUE(r.canceled);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(out)) names.push_back(e.path().filename().string());
+    if (deal) {
+      EXPECT_TRUE(names.empty());
+    } else {
+      // The first file whole, the second up to the line that was being written.
+      ASSERT_EQ(names.size(), 2u);
+      EXPECT_EQ(ReadAll(OutputFileName(w.folder, "/in/out.txt", 2)).substr(0, 3), "25\n");
+    }
+  }
+}
