@@ -40,6 +40,9 @@ void TVarnopelForm::FormCreate(const QStringList& args) {
   QGuiApplication::setApplicationDisplayName(Dialogs::caption());
   setWindowTitle(Dialogs::caption());
   Session1_.setEncoding(cp::ShiftJis, "");
+  // The text is read into memory only for a reordering; a split alone reads
+  // it from the files as it writes.
+  Session1_.setStreaming(true);
   ReadSettings();
   RefreshAfterLoad(false);
   if (!args.isEmpty()) LoadCommandLine(args);
@@ -62,7 +65,7 @@ void TVarnopelForm::RefreshAfterLoad(bool enabled) {
     return;
   }
 
-  const qint64 n = static_cast<qint64>(Session1_.lines().count());
+  const qint64 n = static_cast<qint64>(Session1_.lineCount());
   Label1InFile->setText(FormatCount(n) + QStringLiteral(" 行 / ") + QString::number(ListView2->topLevelItemCount()) +
                         QStringLiteral(" ファイル (") + QString::fromStdString(CodePageName(Session1_.codePage())) +
                         QStringLiteral(")"));
@@ -125,11 +128,11 @@ QTreeWidget* TVarnopelForm::ActiveListView() const {
 }
 
 int32_t TVarnopelForm::LinesPerFile(int32_t files) const {
-  return varnopel::LinesPerFile(static_cast<int64_t>(Session1_.lines().count()), files);
+  return varnopel::LinesPerFile(Session1_.lineCount(), files);
 }
 
 int32_t TVarnopelForm::FilesForLines(int32_t lines) const {
-  return varnopel::FilesForLines(static_cast<int64_t>(Session1_.lines().count()), lines);
+  return varnopel::FilesForLines(Session1_.lineCount(), lines);
 }
 
 QString TVarnopelForm::ClockText(const QDateTime& time) { return time.toString(QStringLiteral("yyyy/MM/dd  HH:mm")); }

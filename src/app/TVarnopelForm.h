@@ -282,6 +282,9 @@ class TVarnopelForm : public QMainWindow {
   friend class WindowLoadEvents;
   friend class WindowSplitCallbacks;
   // The four reorderings share their frame: busy state, texts, progress.
+  // Brings the lines into memory for a reordering; false (with the reason
+  // shown) when they do not fit or a file cannot be read.
+  bool HoldTextForReordering();
   void RunReordering(const QString& busyText, const QString& doneText, bool progress, bool cancelButton,
                      const std::function<void()>& work);
   // Execute reads the input files again when their order was changed.

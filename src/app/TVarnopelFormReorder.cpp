@@ -3,17 +3,61 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "app/EventPump.h"
 #include "app/OperationScope.h"
 #include "app/TVarnopelForm.h"
 #include "app/TVarnopelFormPrivate.h"
 
 namespace varnopel {
 
+namespace {
+
+// Keeps the window alive while the text is read, and notes why a file failed.
+class HoldEvents : public LoadEvents {
+ public:
+  explicit HoldEvents(EventPump& pump) : pump_(pump) {}
+  std::string reason;
+  bool fileFailed(size_t, size_t, const std::string& path, const ReadFailure& failure) override {
+    reason = path + "\r\n" + failure.reason;
+    return false;
+  }
+  void keepAlive() override { pump_.poll(); }
+
+ private:
+  EventPump& pump_;
+};
+
+}  // namespace
+
+bool TVarnopelForm::HoldTextForReordering() {
+  if (Session1_.textHeld()) return true;
+  const SplitSession::MemoryNeed need = Session1_.memoryToHold();
+  if (!need.fits()) {
+    // Said before anything is read: nothing changes.
+    dialogs().information(QStringLiteral("並べ替えには約 ") + FormatCount(need.neededMegabytes) +
+                          QStringLiteral(" MB のメモリが必要ですが、使えるのは ") +
+                          FormatCount(need.availableMegabytes) +
+                          QStringLiteral(" MB です。\r\n並べ替えずに分割することはできます。"));
+    return false;
+  }
+  StatusPanel1()->setText(QStringLiteral("並べ替えのために読込中"));
+  Pump().pumpNow();
+  HoldEvents events(Pump());
+  if (Session1_.holdText(events)) return true;
+  dialogs().information(QStringLiteral("読込めませんでした\r\n") + QString::fromStdString(events.reason));
+  return false;
+}
+
 void TVarnopelForm::RunReordering(const QString& busyText, const QString& doneText, bool progress, bool cancelButton,
                                   const std::function<void()>& work) {
   if (IsBusy()) return;
   OperationScope operation(*this);
   EnableWorkControls(false);
+  if (!HoldTextForReordering()) {
+    EnableWorkControls(true);
+    StatusPanel1()->setText(QString());
+    return;
+  }
   StatusPanel1()->setText(busyText);
   Pump().pumpNow();
   if (progress) {
@@ -57,9 +101,14 @@ void TVarnopelForm::Button10CompressClick() {
   if (IsBusy()) return;
   OperationScope operation(*this);
   EnableWorkControls(false);
+  if (!HoldTextForReordering()) {
+    EnableWorkControls(true);
+    StatusPanel1()->setText(QString());
+    return;
+  }
   StatusPanel1()->setText(QStringLiteral("重複を圧縮中"));
   Pump().pumpNow();
-  const qint64 n = static_cast<qint64>(Session1_.lines().count());
+  const qint64 n = static_cast<qint64>(Session1_.lineCount());
   ShowProgress(ProgressState::Normal, 0, n);
   ShowCancelButton();
   SetProgramCursor(Qt::BusyCursor);
@@ -80,7 +129,7 @@ void TVarnopelForm::Button10CompressClick() {
   }
   StatusPanel1()->setText(QStringLiteral("重複を除去しました ") + FormatCount(n) + QStringLiteral(" 行 - ") +
                           FormatCount(result.removed) + QStringLiteral(" 行 = ") +
-                          FormatCount(static_cast<qint64>(Session1_.lines().count())) + QStringLiteral(" 行"));
+                          FormatCount(static_cast<qint64>(Session1_.lineCount())) + QStringLiteral(" 行"));
 }
 
 void TVarnopelForm::Button9ReloadClick() {

@@ -101,13 +101,16 @@ void TVarnopelForm::Button3ExecClick() {
     return;
   }
   OperationScope operation(*this);
-  if (ListView2->topLevelItemCount() > 1 && IsListView2Modified) RereadInputFiles();
-  if (Session1_.lines().empty()) {
+  // A file changed on disk since it was surveyed is read again, so that the
+  // run writes what is there now.
+  const bool changed = !Session1_.textHeld() && !Session1_.changedInputs().empty();
+  if ((ListView2->topLevelItemCount() > 1 && IsListView2Modified) || changed) RereadInputFiles();
+  if (Session1_.lineCount() == 0) {
     StatusPanel1()->setText(QStringLiteral("分割する行がありません"));
     return;
   }
 
-  const qint64 n = static_cast<qint64>(Session1_.lines().count());
+  const qint64 n = static_cast<qint64>(Session1_.lineCount());
   SplitPlan plan;
   if (RadioButton2Lines->isChecked()) plan = Session1_.plan(SplitMode::Lines, NumberBox2Lines->value());
   else if (RadioButton3Half->isChecked()) plan = Session1_.plan(SplitMode::Half, NumberBox3Half->value());
@@ -154,7 +157,8 @@ void TVarnopelForm::Button3ExecClick() {
   } else {
     StatusPanel1()->setText(Label1InFile->text() + QStringLiteral(" を ") + FormatCount(plan.files) +
                             (CheckBox3Distribute->isChecked() ? QStringLiteral(" ファイルに振分け出力しました")
-                                                              : QStringLiteral(" ファイルに分割出力しました")));
+                                                              : QStringLiteral(" ファイルに分割出力しました")) +
+                            (changed ? QStringLiteral("（変更されていた入力を読み直しました）") : QString()));
   }
   EnableWorkControls(true);
   Button4Open->setEnabled(true);

@@ -16,7 +16,7 @@ namespace varnopel {
 
 namespace {
 
-constexpr size_t kDefaultBlock = size_t{4} << 20;
+constexpr size_t kDefaultBlock = size_t{1} << 20;
 size_t gBlock = kDefaultBlock;
 
 [[noreturn]] void ThrowErrno(const char* what, int error) {

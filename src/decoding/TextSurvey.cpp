@@ -36,18 +36,28 @@ EndCounts CountEnds(std::string_view b) {
   EndCounts c;
   size_t i = 0;
 #if defined(__SSE2__)
+  // Byte counters, summed before any of them can pass 255. Each 16 bytes
+  // also read the byte after them, for the LF of a CR LF.
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
-  for (; i + 17 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-    const unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
-    const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-    if ((crs | lfs) == 0) continue;
-    const unsigned nextLfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
-    c.cr += __builtin_popcount(crs);
-    c.lf += __builtin_popcount(lfs);
-    c.crlf += __builtin_popcount(crs & nextLfs);
+  auto sum = [](__m128i counters) {
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    return static_cast<int64_t>(_mm_cvtsi128_si32(sums)) + static_cast<int64_t>(_mm_extract_epi16(sums, 4));
+  };
+  while (n - i >= 17) {
+    const size_t groups = std::min<size_t>((n - i - 1) / 16, 255);
+    __m128i crs = _mm_setzero_si128(), lfs = _mm_setzero_si128(), pairs = _mm_setzero_si128();
+    for (size_t g = 0; g < groups; ++g, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+      const __m128i isCr = _mm_cmpeq_epi8(v, cr);
+      crs = _mm_sub_epi8(crs, isCr);
+      lfs = _mm_sub_epi8(lfs, _mm_cmpeq_epi8(v, lf));
+      pairs = _mm_sub_epi8(pairs, _mm_and_si128(isCr, _mm_cmpeq_epi8(next, lf)));
+    }
+    c.cr += sum(crs);
+    c.lf += sum(lfs);
+    c.crlf += sum(pairs);
   }
 #endif
   for (; i < n; ++i) {
@@ -118,8 +128,7 @@ int32_t DecisiveJapanese(const std::string& path, const KeepAlive& keepAlive) {
     }
     const size_t length = static_cast<size_t>(got);
     size_t position = 0;
-    const int32_t r =
-        FirstDecisiveJapanese(reinterpret_cast<const unsigned char*>(bytes.data()), length, position);
+    const int32_t r = FirstDecisiveJapanese(reinterpret_cast<const unsigned char*>(bytes.data()), length, position);
     if (r != cp::JapaneseUndecided || length < bytes.size()) return r;
     at += static_cast<int64_t>(position);
     if (keepAlive) keepAlive();

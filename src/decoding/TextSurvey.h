@@ -21,8 +21,8 @@ constexpr uint8_t Lf = 4;  // lone
 struct SurveyBlock {
   int64_t offset = 0;  // in the file
   int64_t size = 0;
-  int64_t lines = 0;  // lines that end in it (and at the end, the last ones)
-  uint8_t ends = 0;   // line_ends bits
+  int64_t lines = 0;     // lines that end in it (and at the end, the last ones)
+  uint8_t ends = 0;      // line_ends bits
   bool endsLine = true;  // its last byte ends a line
 };
 
@@ -31,10 +31,10 @@ struct TextSurvey {
   int32_t codePage = 0;
   std::string lineBreak;
   int64_t lines = 0;
-  int64_t size = -1;       // the file's size when surveyed
-  int64_t modified = 0;    // its modification time then, in nanoseconds
-  int64_t textStart = 0;   // bytes of a byte-order mark before the text
-  bool roundTrips = false; // written in its own code page, the text gives back the bytes read
+  int64_t size = -1;        // the file's size when surveyed
+  int64_t modified = 0;     // its modification time then, in nanoseconds
+  int64_t textStart = 0;    // bytes of a byte-order mark before the text
+  bool roundTrips = false;  // written in its own code page, the text gives back the bytes read
   std::vector<SurveyBlock> blocks;
 };
 

@@ -5,6 +5,7 @@
 
 #include "decoding/CheckCCode.h"
 #include "workspace/Compare.h"
+#include "split/LineStream.h"
 #include "split/StreamSplit.h"
 #include "workspace/ReadMemory.h"
 
@@ -150,6 +151,25 @@ int64_t SplitSession::lineCount() const {
   int64_t n = 0;
   for (const TextSurvey& s : surveys_) n += s.lines;
   return n - headerLines_;
+}
+
+void SplitSession::forEachLine(const std::function<void(std::string_view)>& visit) const {
+  if (textHeld()) {
+    for (size_t i = 0; i < lines_.count(); ++i) visit(lines_[i]);
+    return;
+  }
+  // Output in UTF-8 without a mark: every line comes decoded.
+  LineStream stream(surveys_, cp::NotText, {});
+  int64_t skip = headerLines_;
+  while (stream.ready()) {
+    int64_t got = 0;
+    bool raw = false;
+    auto line = stream.take(stream.left(), got, raw);
+    for (int64_t j = 0; j < got; ++j, ++line) {
+      if (skip > 0) --skip;
+      else visit(*line);
+    }
+  }
 }
 
 std::vector<std::string> SplitSession::changedInputs() const {

@@ -95,6 +95,8 @@ class SplitSession {
   const std::vector<InputFile>& inputs() const { return inputs_; }
   // The lines in memory (empty while streamed).
   const LineList& lines() const { return lines_; }
+  // Visits every working line as UTF-8, from memory or read from the files.
+  void forEachLine(const std::function<void(std::string_view)>& visit) const;
   // Inputs that are no longer what was surveyed (size or time).
   std::vector<std::string> changedInputs() const;
   int32_t codePage() const { return codePage_; }

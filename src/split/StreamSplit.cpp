@@ -258,28 +258,37 @@ SplitResult Run::dealt(int64_t headerLines) {
     // Each pass reads all the lines again; progress counts them once.
     progress_ = 0;
     int64_t i = 0;
+    const bool half = plan_.mode == SplitMode::Half;
     while (i < n_ && ready(*s)) {
       int64_t got = 0;
       bool raw = false;
-      auto line = s->take(s->left(), got, raw);
-      for (int64_t j = 0; j < got; ++j, ++line, ++i) {
-        const int64_t to = DealtTo(plan_, n_, i) - first;
+      auto line = s->take(std::min(s->left(), n_ - i), got, raw);
+      for (auto& w : writers) {
+        if (w) w->setRaw(raw);
+      }
+      // The file of line i, counted on rather than divided for every line.
+      int64_t to = (half ? DealtTo(plan_, n_, i) : i % F) - first;
+      for (int64_t j = 0; j < got; ++j, ++line) {
         if (to >= 0 && to < open && writers[static_cast<size_t>(to)]) {
-          LineWriter& w = *writers[static_cast<size_t>(to)];
-          w.setRaw(raw);
-          w.line(*line);
+          writers[static_cast<size_t>(to)]->line(*line);
           ++counts[static_cast<size_t>(to)];
         }
-        callbacks_.progress(++progress_);
-        if (callbacks_.canceled()) {
-          // Every file is still partial: none is kept.
-          result.canceled = true;
-          return result;
+        if (half) {
+          to = DealtTo(plan_, n_, i + j + 1) - first;
+        } else if (++to == F - first) {
+          to = -first;
         }
       }
+      i += got;
       // The lines live in the stream's block until the next is read.
       for (auto& w : writers) {
         if (w) w->release();
+      }
+      callbacks_.progress(progress_ += got);
+      if (callbacks_.canceled()) {
+        // Every file is still partial: none is kept.
+        result.canceled = true;
+        return result;
       }
     }
     for (int64_t at = 0; at < open; ++at) {

@@ -24,6 +24,7 @@
 
 #include "FormFixture.h"
 #include "Widgets.h"
+#include "WorkingLines.h"
 #include "shell/DesktopEntry.h"
 #include "split/OutputFile.h"
 
@@ -91,13 +92,7 @@ class FaultTest : public QObject, varnopel::test::FormFixture {
     start().WMDropFiles(paths);
     return *form_;
   }
-  QStringList workingList() const {
-    QStringList lines;
-    for (size_t i = 0; i < form_->session().lines().count(); ++i)
-      lines << QString::fromUtf8(form_->session().lines()[i].data(),
-                                 static_cast<qsizetype>(form_->session().lines()[i].size()));
-    return lines;
-  }
+  QStringList workingList() const { return varnopel::test::WorkingLines(*form_); }
   QString status() const { return named<QLabel>(*form_, "StatusPanel1")->text(); }
   // The run is over: nothing is busy and the controls are back.
   void verifyIdle() const {
@@ -169,7 +164,7 @@ class FaultTest : public QObject, varnopel::test::FormFixture {
   void controlCharacterInThePathStopsBeforeWriting() {
     const QString input = write(QStringLiteral("in\x01put.txt"), kSix);
     TVarnopelForm& form = load({input});
-    QCOMPARE(form.session().lines().count(), size_t(6));
+    QCOMPARE(form.session().lineCount(), int64_t(6));
     // Building the output list after the load already meets the bad name;
     // Execute meets it again and says so once.
     const QString expected =

@@ -14,6 +14,7 @@
 #include "FakeShellServices.h"
 #include "ScriptedDialogs.h"
 #include "Widgets.h"
+#include "WorkingLines.h"
 #include "app/TVarnopelForm.h"
 
 namespace varnopel::test {
@@ -63,14 +64,7 @@ class FormFixture {
     QFile f(temp_->filePath(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
   }
-  QStringList lines() const {
-    QStringList out;
-    for (size_t i = 0; i < form_->session().lines().count(); ++i) {
-      const std::string_view line = form_->session().lines()[i];
-      out << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-    }
-    return out;
-  }
+  QStringList lines() const { return WorkingLines(*form_); }
   QString status() const { return named<QLabel>(*form_, "StatusPanel1")->text(); }
 };
 

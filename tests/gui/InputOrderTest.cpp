@@ -15,12 +15,14 @@
 #include "FakeShellServices.h"
 #include "ScriptedDialogs.h"
 #include "Widgets.h"
+#include "WorkingLines.h"
 #include "app/TVarnopelForm.h"
 
 using varnopel::TVarnopelForm;
 using varnopel::test::FakeShellServices;
 using varnopel::test::named;
 using varnopel::test::ScriptedDialogs;
+using varnopel::test::WorkingLines;
 
 class InputOrderTest : public QObject {
   Q_OBJECT
@@ -173,12 +175,12 @@ class InputOrderTest : public QObject {
 
     clickHeader(1);
     QCOMPARE(column(named<QTreeWidget>(form, "ListView2"), 1), QStringList({"12", "999", "1,000"}));
-    QCOMPARE(form.session().lines()[0], std::string_view("a1"));
+    QCOMPARE(WorkingLines(form)[0], QStringLiteral("a1"));
     form.Button9ReloadClick();
-    QCOMPARE(form.session().lines().count(), size_t(2011));
-    QCOMPARE(form.session().lines()[0], std::string_view("c1"));
-    QCOMPARE(form.session().lines()[12], std::string_view("b1"));
-    QCOMPARE(form.session().lines()[1011], std::string_view("a1"));
+    QCOMPARE(form.session().lineCount(), int64_t(2011));
+    QCOMPARE(WorkingLines(form)[0], QStringLiteral("c1"));
+    QCOMPARE(WorkingLines(form)[12], QStringLiteral("b1"));
+    QCOMPARE(WorkingLines(form)[1011], QStringLiteral("a1"));
     QVERIFY(form.inputOrderChanged());
 
     dialogs_->queueYesNoCancel(varnopel::Dialogs::Answer::Yes);

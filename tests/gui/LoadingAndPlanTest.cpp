@@ -22,6 +22,7 @@
 
 #include "FormFixture.h"
 #include "Widgets.h"
+#include "WorkingLines.h"
 #include "app/OperationScope.h"
 
 using varnopel::Dialogs;
@@ -29,6 +30,7 @@ using varnopel::NumberBox;
 using varnopel::TVarnopelForm;
 using varnopel::test::named;
 using varnopel::test::ScriptedDialogs;
+using varnopel::test::WorkingLines;
 
 class LoadingAndPlanTest : public QObject, varnopel::test::FormFixture {
   Q_OBJECT
@@ -65,8 +67,8 @@ class LoadingAndPlanTest : public QObject, varnopel::test::FormFixture {
     form.Button1InFileClick();
     QCOMPARE(names(named<QTreeWidget>(form, "ListView2")), QStringList({"a2.txt", "a10.txt"}));
     QCOMPARE(rows(named<QTreeWidget>(form, "ListView2"), 1), QStringList({"3", "2"}));
-    QCOMPARE(form.session().lines().count(), size_t(5));
-    QCOMPARE(QString::fromUtf8(form.session().lines()[0].data(), 8), QStringLiteral("a2.txt 0"));
+    QCOMPARE(form.session().lineCount(), int64_t(5));
+    QCOMPARE(WorkingLines(form)[0].left(8), QStringLiteral("a2.txt 0"));
     QCOMPARE(named<QLabel>(form, "Label1InFile")->text(), QStringLiteral("5 行 / 2 ファイル (ANSI)"));
     QCOMPARE(status(), QStringLiteral("a10.txt を読込みました"));
     QCOMPARE(named<QLineEdit>(form, "Edit2OutFolder")->text(), temp_->path() + "/");
@@ -91,7 +93,7 @@ class LoadingAndPlanTest : public QObject, varnopel::test::FormFixture {
     dialogs_->queueOpenFiles({});
     form.Button1InFileClick();
     QCOMPARE(named<QTreeWidget>(form, "ListView2")->topLevelItemCount(), 0);
-    QCOMPARE(form.session().lines().count(), size_t(0));
+    QCOMPARE(form.session().lineCount(), int64_t(0));
     QCOMPARE(named<QLineEdit>(form, "Edit1InFile")->text(), QString());
   }
 
@@ -111,8 +113,8 @@ class LoadingAndPlanTest : public QObject, varnopel::test::FormFixture {
     QCoreApplication::sendEvent(&form, &drop);
     QTRY_COMPARE_WITH_TIMEOUT(named<QTreeWidget>(form, "ListView2")->topLevelItemCount(), 3, 5000);
     QCOMPARE(names(named<QTreeWidget>(form, "ListView2")), QStringList({"c1.txt", "c3.txt", "c20.txt"}));
-    QCOMPARE(form.session().lines().count(), size_t(6));
-    QCOMPARE(QString::fromUtf8(form.session().lines()[5].data(), 9), QStringLiteral("c20.txt 2"));
+    QCOMPARE(form.session().lineCount(), int64_t(6));
+    QCOMPARE(WorkingLines(form)[5].left(9), QStringLiteral("c20.txt 2"));
     QCOMPARE(status(), QStringLiteral("c20.txtを読込みました"));  // this road's text has no blank
     QCOMPARE(names(named<QTreeWidget>(form, "ListView1")), QStringList({"c20-1.txt"}));
     delete mime;

@@ -13,10 +13,12 @@
 
 #include "FormFixture.h"
 #include "Widgets.h"
+#include "WorkingLines.h"
 
 using varnopel::TVarnopelForm;
 using varnopel::test::named;
 using varnopel::test::ScriptedDialogs;
+using varnopel::test::WorkingLines;
 
 class ReorderTest : public QObject, varnopel::test::FormFixture {
   Q_OBJECT
@@ -98,8 +100,8 @@ class ReorderTest : public QObject, varnopel::test::FormFixture {
     form.Button10CompressClick();
     clicker.stop();
     QCOMPARE(status(), QStringLiteral("重複の除去を打切りました"));
-    QCOMPARE(form.session().lines().count(), size_t(400000));
-    QCOMPARE(QString::fromUtf8(form.session().lines()[1001].data(), 1), QStringLiteral("1"));
+    QCOMPARE(form.session().lineCount(), int64_t(400000));
+    QCOMPARE(WorkingLines(form)[1001].left(1), QStringLiteral("1"));
   }
 };
 

@@ -90,7 +90,7 @@ class TVarnopelFormTest : public QObject {
     varnopel::LoadEvents quiet;
     form.session().load({path.toStdString()}, quiet);
     form.session().setEncoding(932, "");  // the lines alone: the code page stays the one at start
-    QCOMPARE(form.session().lines().count(), size_t(n));
+    QCOMPARE(form.session().lineCount(), int64_t(n));
   }
 
   template <class T>
@@ -146,7 +146,7 @@ class TVarnopelFormTest : public QObject {
     TVarnopelForm& form = start();
     QCOMPARE(form.windowTitle(), QStringLiteral("ヴァルノペル"));
     QCOMPARE(form.session().codePage(), 932);
-    QCOMPARE(form.session().lines().count(), size_t(0));
+    QCOMPARE(form.session().lineCount(), int64_t(0));
 
     // Only the input controls are usable.
     for (const char* name : kGridControls) {
