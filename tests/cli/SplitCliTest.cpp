@@ -575,6 +575,35 @@ TEST(SplitCli, AnInputTooBigForMemoryIsSaidInWords) {
   EXPECT_EQ(dir.names(), before);
 }
 
+// Twice the memory the program may take: a split without a reordering
+// reads the input as it writes, and a reordering is refused before
+// anything is read.
+TEST(SplitCli, AnInputLargerThanMemorySplitsAndAReorderingIsRefused) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+  TempDir dir;
+  std::string block;
+  for (int i = 0; i < 4096; ++i) block += "line " + std::to_string(i) + ", some text to make it longer\n";
+  {
+    std::ofstream big(dir.path() / "big.txt", std::ios::binary);
+    for (int64_t written = 0; written < (int64_t{320} << 20); written += static_cast<int64_t>(block.size()))
+      big << block;
+  }
+  const auto size = fs::file_size(dir.path() / "big.txt");
+  const Start limited{.limit = RLIMIT_AS, .limitValue = 160u << 20};
+  for (const char* deal : {"--quiet", "--deal"}) {
+    const Result r = Invoke(dir.path(), Args({"--quiet", "--force", deal, "--files", "3", "big.txt"}), limited);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::file_size(dir.path() / "big-1.txt") + fs::file_size(dir.path() / "big-2.txt") +
+                  fs::file_size(dir.path() / "big-3.txt"),
+              size);
+  }
+  const std::set<std::string> before = dir.names();
+  const Result r = Invoke(dir.path(), Args({"--force", "--reverse", "--files", "3", "big.txt"}), limited);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("varnopel-split: not memory enough to reorder: the input needs about ", 0), 0u) << r.err;
+  EXPECT_EQ(dir.names(), before);
+}
+
 TEST(SplitCli, ProgressOnlyOnATerminal) {
   TempDir dir;
   dir.write("list.txt", kTen);
