@@ -172,6 +172,38 @@ class HelpAboutTest : public QObject, varnopel::test::FormFixture {
     QCOMPARE(varnopel::UkraineTimeText(utc.toOffsetFromUtc(-5 * 3600)), expected);
   }
 
+  // Qt gives the screen divided by the scale and rounded; the About line
+  // shows the device's own pixels and the scaled dots per inch.
+  void deviceScreenMetrics_data() {
+    QTest::addColumn<QSize>("device");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("dotsPerInch");
+    QTest::newRow("1280 x 1024 at 150 %") << QSize(1280, 1024) << 1.5 << 144;
+    QTest::newRow("3840 x 2160 at 150 %") << QSize(3840, 2160) << 1.5 << 144;
+    QTest::newRow("1366 x 768 at 125 %") << QSize(1366, 768) << 1.25 << 120;
+    QTest::newRow("1920 x 1080 at 125 %") << QSize(1920, 1080) << 1.25 << 120;
+    QTest::newRow("2560 x 1600 at 200 %") << QSize(2560, 1600) << 2.0 << 192;
+    QTest::newRow("1024 x 768 unscaled") << QSize(1024, 768) << 1.0 << 96;
+  }
+
+  void deviceScreenMetrics() {
+    QFETCH(QSize, device);
+    QFETCH(double, ratio);
+    QFETCH(int, dotsPerInch);
+    const QSize logical(qRound(device.width() / ratio), qRound(device.height() / ratio));
+    const varnopel::ScreenMetrics metrics = varnopel::DeviceScreenMetrics(logical, 96.0, ratio);
+    QCOMPARE(QSize(metrics.width, metrics.height), device);
+    QCOMPARE(metrics.dotsPerInch, dotsPerInch);
+  }
+
+  // Run again by CTest on a scaled screen, with the line it must show.
+  void aboutScreenLineOfThisScreen() {
+    const QString expected = qEnvironmentVariable("VARNOPEL_EXPECTED_SCREEN_LINE");
+    if (expected.isEmpty()) QSKIP("only on the scaled screen that CTest sets up");
+    named<QAction>(*form_, "About1")->trigger();
+    QCOMPARE(dialogs_->texts(Kind::About).value(0).split(QStringLiteral("\r\n")).value(2), expected);
+  }
+
   void aboutText() {
     named<QAction>(*form_, "About1")->trigger();
     const QStringList shown = dialogs_->texts(Kind::About);
