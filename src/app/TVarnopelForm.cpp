@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +23,7 @@
 #include <csignal>
 #include <limits>
 
+#include "app/RadioCell.h"
 #include "app/TVarnopelFormPrivate.h"
 #include "decoding/CodePage.h"
 #include "split/SplitArithmetic.h"
@@ -46,7 +46,8 @@ void TVarnopelForm::FormCreate(const QStringList& args) {
   ReadSettings();
   RefreshAfterLoad(false);
   if (!args.isEmpty()) LoadCommandLine(args);
-  GridPanel1->setFixedHeight(ClientHeight() * 55 / 100);
+  // Never less than its rows need: the page control below gives way instead.
+  GridPanel1->setFixedHeight(std::max(ClientHeight() * 55 / 100, GridPanel1->minimumSizeHint().height()));
   FileOpenDialog1Folder = PrevOpenFolder1;
   FileOpenDialog2Folder = PrevSaveFolder1;
   PageControl1->setCurrentWidget(tsReadIn2);
@@ -155,8 +156,11 @@ void TVarnopelForm::StatusBar1Resize() {
 
 void TVarnopelForm::GridPanel1Resize() {
   // The radio cell already lies 3 pixels inside the grid; the rest is ours.
-  const int margin = std::max(0, GridPanel1->width() / 20 - kCellMargin);
-  for (QWidget* cell : std::as_const(RadioCells_)) cell->layout()->setContentsMargins(margin, 0, 0, 0);
+  // Where a caption would not fit after it, all three give way alike, so
+  // that the buttons stay in line.
+  int indent = GridPanel1->width() / 20 - kCellMargin;
+  for (QWidget* cell : std::as_const(RadioCells_)) indent = std::min(indent, cell->width() - cell->sizeHint().width());
+  for (QWidget* cell : std::as_const(RadioCells_)) static_cast<RadioCell*>(cell)->setIndent(std::max(0, indent));
 }
 
 void TVarnopelForm::PageControl1Resize() {

@@ -82,7 +82,7 @@ void TVarnopelForm::ShowCancelButton(QWidget* cover) {
     Button0Cancel->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     Button0Cancel->setGeometry(QRect(cover->mapTo(this, QPoint(0, 0)), cover->size()));
   } else {
-    Button0Cancel->setFixedSize(kCancelWidth, kCancelHeight);
+    Button0Cancel->setFixedSize(CancelButtonSize(Button0Cancel));
     PlaceButton0Cancel();
   }
   Button0Cancel->setEnabled(true);

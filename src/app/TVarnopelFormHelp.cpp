@@ -20,15 +20,15 @@ void TVarnopelForm::Help2Click() {
 }
 
 void TVarnopelForm::About1Click() {
-  int width = 0, height = 0, dpi = 96;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    width = screen->geometry().width();
-    height = screen->geometry().height();
-    dpi = qRound(screen->logicalDotsPerInch());
-  }
+  // In device pixels, with the scale the desktop or QT_SCALE_FACTOR sets:
+  // Qt's own figures leave the scale out.
+  ScreenMetrics metrics;
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    metrics = DeviceScreenMetrics(screen->geometry().size(), screen->logicalDotsPerInch(), screen->devicePixelRatio());
   // The date line runs on the true UTC clock: the local clock's repeated
   // hour in autumn would make it ambiguous.
-  dialogs_->aboutBox(AboutText(shell_->programFile(), width, height, dpi, QDateTime::currentDateTimeUtc()));
+  dialogs_->aboutBox(AboutText(shell_->programFile(), metrics.width, metrics.height, metrics.dotsPerInch,
+                               QDateTime::currentDateTimeUtc()));
 }
 
 void TVarnopelForm::Properties1Click() { ShowFileProperties(shell_->programFile()); }

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "app/Icons.h"
+#include "app/RadioCell.h"
 #include "app/TVarnopelForm.h"
 #include "app/TVarnopelFormPrivate.h"
 
@@ -30,12 +31,21 @@ namespace varnopel {
 
 namespace {
 
-// Every control of the grids takes exactly its share of the cell, whatever
-// its own preferred size.
+// The grids share their room by equal stretch, which keeps their equal
+// fifths and ninths; a caption (label, button, check box) also tells the grid
+// what its text needs, and no cell gets less than that. The window's minimum
+// size follows, in whatever font and scale the desktop gives.
 template <class W>
 W* Cell(W* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
-  widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  widget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  return widget;
+}
+
+// Boxes take whatever width their cells get; their height still needs a line.
+template <class W>
+W* BoxCell(W* widget, const char* name) {
+  Cell(widget, name)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   return widget;
 }
 
@@ -132,7 +142,7 @@ TVarnopelForm::TVarnopelForm(std::shared_ptr<Dialogs> dialogs, std::shared_ptr<S
   Button0Cancel = new QPushButton(QStringLiteral("キャンセル"), this);
   Button0Cancel->setObjectName(QStringLiteral("Button0Cancel"));
   Button0Cancel->setIcon(ThemeIcon(QStringLiteral("process-stop")));
-  Button0Cancel->setFixedSize(kCancelWidth, kCancelHeight);
+  Button0Cancel->setFixedSize(CancelButtonSize(Button0Cancel));
   Button0Cancel->hide();
   Button0Cancel->setEnabled(false);
 
@@ -144,23 +154,21 @@ TVarnopelForm::TVarnopelForm(std::shared_ptr<Dialogs> dialogs, std::shared_ptr<S
   ConnectHandlers();
   const QSize initial = InitialClientSize();
   resize(initial.width(), initial.height() + menuBar()->sizeHint().height());
+  // The minimum size holds from now on, also for the placement from the
+  // settings file.
+  layout()->activate();
 }
 
 QSize TVarnopelForm::InitialClientSize() const {
   // The design area suits an 11-pixel font and slim controls. Grow it, keeping
-  // its proportions, until the mode captions and the reorder buttons fit in
-  // the desktop's font and style.
-  int width = kDesignClientWidth;
-  for (QRadioButton* radio : {RadioButton1Files, RadioButton2Lines, RadioButton3Half})
-    // A radio cell keeps 1/5 - 1/20 of the grid's width.
-    width = std::max(width, (radio->sizeHint().width() + 2 * kCellMargin) * 20 / 3);
-  const QFontMetrics metrics = fontMetrics();
-  for (QPushButton* button : {Button6Reverse, Button5Random, Button7Ascend, Button8Descend, Button10Compress}) {
-    // Each takes 1/5 of GridPanel3, which takes 3/5 of the grid.
-    const int needed = metrics.horizontalAdvance(button->text()) + 4 * kCellMargin + 2 * kCellMargin;
-    width = std::max(width, needed * 25 / 3);
-  }
-  return {width, width * kDesignClientHeight / kDesignClientWidth};
+  // its proportions, until every caption fits in the desktop's font and style
+  // and the grid's 55 % of the height holds its rows.
+  const QSize needed = centralWidget()->minimumSizeHint();
+  const int width = std::max(kDesignClientWidth, needed.width());
+  const int gridHeight = GridPanel1->minimumSizeHint().height();
+  const int height = std::max({width * kDesignClientHeight / kDesignClientWidth, needed.height(),
+                               (gridHeight * 100 + 54) / 55 + PageControl1->minimumSizeHint().height()});
+  return {width, height};
 }
 
 TVarnopelForm::~TVarnopelForm() = default;
@@ -179,14 +187,11 @@ void TVarnopelForm::BuildGridPanel1() {
     grid->addWidget(widget, row, column, rows, columns);
     GridControls_.append(widget);
   };
-  // Radio buttons sit in a cell of their own whose left margin follows the
+  // Radio buttons sit in a cell of their own whose indent follows the
   // grid's width (GridPanel1Resize).
   auto placeRadio = [&](QRadioButton* radio, int row) {
-    auto* cell = new QWidget(GridPanel1);
-    cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    auto* box = new QHBoxLayout(cell);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(radio);
+    radio->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto* cell = new RadioCell(radio, GridPanel1);
     grid->addWidget(cell, row, 0);
     RadioCells_.append(cell);
     GridControls_.append(radio);
@@ -199,7 +204,7 @@ void TVarnopelForm::BuildGridPanel1() {
   place(Label1InFile, 2, 0, 2);
   Button1InFile = ImageButton(QStringLiteral("参照"), "document-open", "Button1InFile", GridPanel1);
   place(Button1InFile, 4, 0, 1, 2);
-  Edit1InFile = Cell(new QLineEdit(GridPanel1), "Edit1InFile");
+  Edit1InFile = BoxCell(new QLineEdit(GridPanel1), "Edit1InFile");
   // Screen readers name the boxes after what the eye sees beside them.
   Edit1InFile->setAccessibleName(Label4InFile->text());
   place(Edit1InFile, 0, 1, 4);
@@ -216,7 +221,7 @@ void TVarnopelForm::BuildGridPanel1() {
   place(CheckBox1SameFolder, 1, 3, 2);
   Button2OutFolder = ImageButton(QStringLiteral("参照"), "folder-open", "Button2OutFolder", GridPanel1);
   place(Button2OutFolder, 4, 3, 1, 2);
-  Edit2OutFolder = Cell(new QLineEdit(GridPanel1), "Edit2OutFolder");
+  Edit2OutFolder = BoxCell(new QLineEdit(GridPanel1), "Edit2OutFolder");
   Edit2OutFolder->setAccessibleName(Label5OutFolder->text());
   SetFaceBackground(Edit2OutFolder, true);
   place(Edit2OutFolder, 0, 4, 4);
@@ -230,7 +235,7 @@ void TVarnopelForm::BuildGridPanel1() {
     radio->setObjectName(QString::fromLatin1(radioName));
     SplitModeGroup->addButton(radio);
     placeRadio(radio, row);
-    box = Cell(new NumberBox(GridPanel1), boxName);
+    box = BoxCell(new NumberBox(GridPanel1), boxName);
     box->setRange(0, 1);
     box->setValue(value);
     box->setAccessibleName(caption);

@@ -6,6 +6,8 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "session/LoadEvents.h"
 
 namespace varnopel {
@@ -20,6 +22,11 @@ constexpr int kCancelWidth = 121;
 constexpr int kCancelHeight = 64;
 constexpr int kCellMargin = 3;
 constexpr int kMinColumnWidth = 100;
+
+// The Cancel button's design size, or more where its caption needs it.
+inline QSize CancelButtonSize(const QWidget* button) {
+  return QSize(kCancelWidth, kCancelHeight).expandedTo(button->sizeHint());
+}
 
 // The output list shows its rows only while at most this many files are planned.
 constexpr qint64 kMostListedFiles = 16;
@@ -78,6 +85,8 @@ class FixedWidthTabBar : public QTabBar {
     setIconSize(iconSize());
     updateGeometry();
   }
+  // What the tab's caption (and image) needs, whatever width is set.
+  int naturalTabWidth(int index) const { return QTabBar::tabSizeHint(index).width(); }
 
  protected:
   QSize tabSizeHint(int index) const override {
@@ -98,7 +107,20 @@ class PageControl : public QTabWidget {
     tabBar()->setExpanding(false);
     tabBar()->setElideMode(Qt::ElideRight);
   }
-  void setTabWidth(int width) { static_cast<FixedWidthTabBar*>(tabBar())->setTabWidth(width); }
+  void setTabWidth(int width) { bar()->setTabWidth(width); }
+
+  // Each tab gets 1 / (tabs + 1) of the width, so that much room for the
+  // widest caption.
+  QSize minimumSizeHint() const override {
+    QSize size = QTabWidget::minimumSizeHint();
+    int widest = 0;
+    for (int i = 0; i < count(); ++i) widest = std::max(widest, bar()->naturalTabWidth(i));
+    size.setWidth(std::max(size.width(), widest * (count() + 1)));
+    return size;
+  }
+
+ private:
+  FixedWidthTabBar* bar() const { return static_cast<FixedWidthTabBar*>(tabBar()); }
 };
 
 }  // namespace varnopel

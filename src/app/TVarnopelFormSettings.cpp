@@ -100,9 +100,10 @@ void TVarnopelForm::ReadSettings() {
   const int bottom = ini.readInteger(kPosition, QStringLiteral("Bottom"), 4 * top);
   const int left = ini.readInteger(kPosition, QStringLiteral("Left"), screen.width() / 4);
   const int right = ini.readInteger(kPosition, QStringLiteral("Right"), 3 * left);
-  // Right and bottom lie just outside the rectangle. A turned-round one
-  // still gives a window, at its smallest.
-  const QRect normal(QPoint(left, top) + WorkAreaOrigin(), QSize(std::max(1, right - left), std::max(1, bottom - top)));
+  // Right and bottom lie just outside the rectangle. A turned-round or too
+  // small one gives the window at its smallest, where every caption fits.
+  const QSize size = QSize(std::max(1, right - left), std::max(1, bottom - top)).expandedTo(minimumSize());
+  const QRect normal(QPoint(left, top) + WorkAreaOrigin(), size);
   setGeometry(KeepOnScreen(normal));
 
   // Any other number is taken as the normal state.

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "shell/DesktopApplications.h"
+#include "shell/OpenerFailure.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -20,6 +21,7 @@
 #include <QVariantMap>
 
 #include <cerrno>
+#include <memory>
 
 namespace varnopel {
 
@@ -28,23 +30,18 @@ namespace {
 // How long an opener may take to report that it could not open the target.
 constexpr int kOpenerVerdictMs = 3000;
 
+// What is kept of the opener's error output: its last line names the cause.
+constexpr qsizetype kKeptErrorBytes = 4096;
+
 bool LooksLikeUrl(const QString& target) {
   const QUrl url(target, QUrl::StrictMode);
   return url.isValid() && url.scheme().size() > 1 && !target.startsWith('/');
 }
 
-int ErrorForOpenerExit(int exitCode) {
-  // xdg-open: 2 = a named file does not exist, 3 = no tool for it, 4 = the tool failed.
-  switch (exitCode) {
-    case 2: return ENOENT;
-    case 3: return ENOEXEC;
-    default: return EIO;
-  }
-}
-
 }  // namespace
 
 int FreedesktopShell::openDocument(const QString& target) {
+  openFailureReason_.clear();
   if (!LooksLikeUrl(target) && !QFileInfo::exists(target)) return ENOENT;
   QString opener = QStandardPaths::findExecutable("xdg-open");
   QStringList arguments{target};
@@ -52,23 +49,38 @@ int FreedesktopShell::openDocument(const QString& target) {
     opener = QStandardPaths::findExecutable("gio");
     arguments.prepend("open");
   }
-  if (opener.isEmpty()) return ENOENT;
+  if (opener.isEmpty()) {
+    openFailureReason_ = NoOpenerText();
+    return ENOENT;
+  }
 
   auto* process = new QProcess(qApp);
-  auto* clock = new QElapsedTimer;
+  const auto clock = std::make_shared<QElapsedTimer>();
   clock->start();
+  // The opener's error output tells why it failed. Later output (of an
+  // application it runs in the foreground, say) is read and dropped, so that
+  // nothing piles up and the writer never meets a closed pipe.
+  const auto errors = std::make_shared<QByteArray>();
+  const auto keep = [process, clock, errors] {
+    const QByteArray chunk = process->readAllStandardError();
+    if (clock->elapsed() < kOpenerVerdictMs) errors->append(chunk.left(kKeptErrorBytes - errors->size()));
+  };
+  QObject::connect(process, &QProcess::readyReadStandardError, &guard_, keep);
+  const QString name = QFileInfo(opener).fileName();
   QObject::connect(process, &QProcess::finished, &guard_,
-                   [this, process, clock, target](int code, QProcess::ExitStatus status) {
-                     const bool soon = clock->elapsed() < kOpenerVerdictMs;
-                     delete clock;
+                   [this, process, clock, errors, keep, name, target](int code, QProcess::ExitStatus status) {
+                     keep();
                      process->deleteLater();
-                     if (soon && (status != QProcess::NormalExit || code != 0) && lateFailure_) {
-                       lateFailure_(status == QProcess::NormalExit ? ErrorForOpenerExit(code) : EIO, target);
+                     const bool crashed = status != QProcess::NormalExit;
+                     if (clock->elapsed() < kOpenerVerdictMs && (crashed || code != 0) && lateFailure_) {
+                       const OpenerFailure failure = JudgeOpenerExit(name, crashed, code, *errors, target);
+                       lateFailure_(failure.error, target, failure.reason);
                      }
                    });
-  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
   process->start(opener, arguments);
   if (!process->waitForStarted(kOpenerVerdictMs)) {
+    openFailureReason_ = process->errorString();
     process->deleteLater();
     return ENOENT;
   }

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cmath>
+
 namespace varnopel {
 
 QString HelpInstallFolder = QStringLiteral(VARNOPEL_HELP_DIR);
@@ -32,6 +34,15 @@ QString FindHelpFile(const QString& programFile, const QString& installedFolder,
 QString ScreenLine(int width, int height, int dotsPerInch) {
   const int percent = int(dotsPerInch * 100.0 / 96.0 + 0.5);
   return QStringLiteral("CurrentScreen %1 x %2 / %3dpi x %4%").arg(width).arg(height).arg(dotsPerInch).arg(percent);
+}
+
+ScreenMetrics DeviceScreenMetrics(const QSize& logicalSize, qreal logicalDotsPerInch, qreal pixelRatio) {
+  // Qt's size is the device size divided by the ratio and rounded, so the
+  // product may miss it by a fraction. Of the device sizes that round to
+  // the logical one, take the nearest to the product, and the even one of
+  // two (screens have even sizes): exact for the usual ratios 1.25, 1.5, 2.
+  const auto device = [pixelRatio](double size) { return int(std::lrint(size * pixelRatio)); };
+  return {device(logicalSize.width()), device(logicalSize.height()), device(logicalDotsPerInch)};
 }
 
 QString FileVersionText(const QString& path, const QString& programFile) {

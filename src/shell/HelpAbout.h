@@ -2,6 +2,7 @@
 // The texts of the Help menu: where the help page is, and the lines of the
 // About box.
 #include <QDateTime>
+#include <QSize>
 #include <QString>
 
 namespace varnopel {
@@ -26,6 +27,16 @@ QString FindHelpFile(const QString& programFile, const QString& installedFolder,
 
 // "CurrentScreen 1920 x 1080 / 144dpi x 150%"
 QString ScreenLine(int width, int height, int dotsPerInch);
+
+// The screen in device pixels and its dots per inch with the scale applied,
+// from what Qt tells: the size in device-independent pixels, the logical
+// dots per inch and the device pixel ratio.
+struct ScreenMetrics {
+  int width = 0;
+  int height = 0;
+  int dotsPerInch = 96;
+};
+ScreenMetrics DeviceScreenMetrics(const QSize& logicalSize, qreal logicalDotsPerInch, qreal pixelRatio);
 // The build's version ("2.6.0.0") for the program file; other files have
 // no version and give "".
 QString FileVersionText(const QString& path, const QString& programFile);

@@ -12,9 +12,9 @@ QString ErrorText(int error) { return QString::fromStdString(SystemErrorText(err
 
 }  // namespace
 
-QString OpenFailedText(int error, const QString& target) {
-  return QStringLiteral("Open Failed ") + QString::number(error) + QStringLiteral("\r\n") + ErrorText(error) +
-         QStringLiteral("\r\n") + target;
+QString OpenFailedText(int error, const QString& target, const QString& reason) {
+  return QStringLiteral("Open Failed ") + QString::number(error) + QStringLiteral("\r\n") +
+         (reason.isEmpty() ? ErrorText(error) : reason) + QStringLiteral("\r\n") + target;
 }
 
 QString OpenByFailedText(int error, const QString& program, const QStringList& arguments) {
@@ -24,11 +24,11 @@ QString OpenByFailedText(int error, const QString& program, const QStringList& a
 
 void ShellOpen(ShellServices& shell, const std::shared_ptr<Dialogs>& dialogs, const QString& target) {
   const std::weak_ptr<Dialogs> boxes = dialogs;
-  shell.setLateFailureHandler([boxes](int error, const QString& failed) {
-    if (const auto alive = boxes.lock()) alive->information(OpenFailedText(error, failed));
+  shell.setLateFailureHandler([boxes](int error, const QString& failed, const QString& reason) {
+    if (const auto alive = boxes.lock()) alive->information(OpenFailedText(error, failed, reason));
   });
   const int error = shell.openDocument(target);
-  if (error != 0) dialogs->information(OpenFailedText(error, target));
+  if (error != 0) dialogs->information(OpenFailedText(error, target, shell.openFailureReason()));
 }
 
 void ShellOpenWith(ShellServices& shell, Dialogs& dialogs, const QString& program, const QStringList& arguments) {

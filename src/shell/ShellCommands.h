@@ -12,8 +12,9 @@
 
 namespace varnopel {
 
-// "Open Failed 2\r\nNo such file or directory\r\n/path"
-QString OpenFailedText(int error, const QString& target);
+// "Open Failed 2\r\nNo such file or directory\r\n/path"; a reason, where
+// there is one, takes the place of the number's text.
+QString OpenFailedText(int error, const QString& target, const QString& reason = {});
 // "OpenBy Failed 2\r\n<text>\r\n<program>\r\n<arguments joined by blanks>"
 QString OpenByFailedText(int error, const QString& program, const QStringList& arguments);
 

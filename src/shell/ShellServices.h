@@ -23,9 +23,9 @@ class ShellServices {
   virtual ~ShellServices() = default;
 
   // Opens a document, folder or URL with the desktop's default application.
-  // Returns 0 when it started, else an errno value. A failure that shows only
-  // later (the opener exits non-zero within a few seconds) is passed to
-  // `lateFailure`, if set.
+  // Returns 0 when it started, else an errno value (and openFailureReason()
+  // may say more). A failure that shows only later (the opener exits non-zero
+  // within a few seconds) is passed to the late failure handler, if set.
   virtual int openDocument(const QString& target) = 0;
   // Starts a program with arguments (never re-quoted). 0 or an errno value.
   virtual int startProgram(const QString& program, const QStringList& arguments) = 0;
@@ -60,13 +60,18 @@ class ShellServices {
   // The full path of the running program.
   virtual QString programFile() = 0;
 
-  // Receives failures that show only after openDocument returned.
-  void setLateFailureHandler(std::function<void(int error, const QString& target)> handler) {
-    lateFailure_ = std::move(handler);
-  }
+  // The cause of the last failed openDocument where its number does not
+  // tell it (no opener installed, the opener's own message); else empty.
+  const QString& openFailureReason() const { return openFailureReason_; }
+
+  // Receives failures that show only after openDocument returned, with the
+  // cause in words as openFailureReason() gives it.
+  using LateFailureHandler = std::function<void(int error, const QString& target, const QString& reason)>;
+  void setLateFailureHandler(LateFailureHandler handler) { lateFailure_ = std::move(handler); }
 
  protected:
-  std::function<void(int, const QString&)> lateFailure_;
+  LateFailureHandler lateFailure_;
+  QString openFailureReason_;
 };
 
 }  // namespace varnopel

@@ -20,6 +20,7 @@ class FakeShellServices : public ShellServices {
 
   // Results the next calls give: 0 for success or an errno value.
   int openResult = 0;
+  QString openReason;  // what a failed open says of its cause
   int startResult = 0;
   bool showItemsResult = true;
 
@@ -47,6 +48,7 @@ class FakeShellServices : public ShellServices {
 
   int openDocument(const QString& target) override {
     opened << target;
+    openFailureReason_ = openResult != 0 ? openReason : QString();
     return openResult;
   }
   int startProgram(const QString& executable, const QStringList& arguments) override {
@@ -91,8 +93,8 @@ class FakeShellServices : public ShellServices {
   QString programFile() override { return program; }
 
   // Reports a failure that the opener would show only later.
-  void failLater(int error, const QString& target) {
-    if (lateFailure_) lateFailure_(error, target);
+  void failLater(int error, const QString& target, const QString& reason = {}) {
+    if (lateFailure_) lateFailure_(error, target, reason);
   }
 };
 

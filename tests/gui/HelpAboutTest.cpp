@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "FormFixture.h"
@@ -27,6 +29,20 @@ using varnopel::test::FakeShellServices;
 using varnopel::test::named;
 using varnopel::test::ScriptedDialogs;
 using Kind = ScriptedDialogs::Kind;
+
+namespace {
+
+// Contrast of two colours by their relative luminance: 1 (alike) to 21.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
 
 class HelpAboutTest : public QObject, varnopel::test::FormFixture {
   Q_OBJECT
@@ -156,6 +172,38 @@ class HelpAboutTest : public QObject, varnopel::test::FormFixture {
     QCOMPARE(varnopel::UkraineTimeText(utc.toOffsetFromUtc(-5 * 3600)), expected);
   }
 
+  // Qt gives the screen divided by the scale and rounded; the About line
+  // shows the device's own pixels and the scaled dots per inch.
+  void deviceScreenMetrics_data() {
+    QTest::addColumn<QSize>("device");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("dotsPerInch");
+    QTest::newRow("1280 x 1024 at 150 %") << QSize(1280, 1024) << 1.5 << 144;
+    QTest::newRow("3840 x 2160 at 150 %") << QSize(3840, 2160) << 1.5 << 144;
+    QTest::newRow("1366 x 768 at 125 %") << QSize(1366, 768) << 1.25 << 120;
+    QTest::newRow("1920 x 1080 at 125 %") << QSize(1920, 1080) << 1.25 << 120;
+    QTest::newRow("2560 x 1600 at 200 %") << QSize(2560, 1600) << 2.0 << 192;
+    QTest::newRow("1024 x 768 unscaled") << QSize(1024, 768) << 1.0 << 96;
+  }
+
+  void deviceScreenMetrics() {
+    QFETCH(QSize, device);
+    QFETCH(double, ratio);
+    QFETCH(int, dotsPerInch);
+    const QSize logical(qRound(device.width() / ratio), qRound(device.height() / ratio));
+    const varnopel::ScreenMetrics metrics = varnopel::DeviceScreenMetrics(logical, 96.0, ratio);
+    QCOMPARE(QSize(metrics.width, metrics.height), device);
+    QCOMPARE(metrics.dotsPerInch, dotsPerInch);
+  }
+
+  // Run again by CTest on a scaled screen, with the line it must show.
+  void aboutScreenLineOfThisScreen() {
+    const QString expected = qEnvironmentVariable("VARNOPEL_EXPECTED_SCREEN_LINE");
+    if (expected.isEmpty()) QSKIP("only on the scaled screen that CTest sets up");
+    named<QAction>(*form_, "About1")->trigger();
+    QCOMPARE(dialogs_->texts(Kind::About).value(0).split(QStringLiteral("\r\n")).value(2), expected);
+  }
+
   void aboutText() {
     named<QAction>(*form_, "About1")->trigger();
     const QStringList shown = dialogs_->texts(Kind::About);
@@ -208,7 +256,10 @@ class HelpAboutTest : public QObject, varnopel::test::FormFixture {
     auto paint = [](quint32 end) {
       QImage image(101, 51, QImage::Format_RGB32);
       QPainter painter(&image);
-      varnopel::PaintAboutBackground(painter, image.rect(), end);
+      QPalette light;
+      light.setColor(QPalette::Base, Qt::white);
+      light.setColor(QPalette::WindowText, Qt::black);
+      varnopel::PaintAboutBackground(painter, image.rect(), end, light);
       return image;
     };
     // Odd: white on the left, the colour (0xBBGGRR) on the right.
@@ -221,6 +272,44 @@ class HelpAboutTest : public QObject, varnopel::test::FormFixture {
     QVERIFY(white(even.pixelColor(50, 0)));
     QVERIFY(qAbs(even.pixelColor(50, 50).red() - 0xFE) <= 3 && qAbs(even.pixelColor(50, 50).blue() - 0x30) <= 3);
     QCOMPARE(even.pixelColor(0, 25), even.pixelColor(100, 25));
+  }
+
+  // Whatever the palette and the colour drawn, the message's colour stands
+  // out from both ends of the painted gradient.
+  void aboutTextReadableOnItsGradient_data() {
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<quint32>("end");
+    const QColor darkBase(0x2a, 0x2a, 0x2a);
+    const QColor lightText(0xe0, 0xe0, 0xe0);
+    QTest::newRow("dark palette, white") << darkBase << lightText << quint32(0xFFFFFF);
+    QTest::newRow("dark palette, pale yellow") << darkBase << lightText << quint32(0x80FFFF);
+    QTest::newRow("dark palette, navy") << darkBase << lightText << quint32(0x400000);
+    QTest::newRow("dark palette, black") << darkBase << lightText << quint32(0x000000);
+    QTest::newRow("light palette, navy") << QColor(Qt::white) << QColor(Qt::black) << quint32(0x400001);
+    QTest::newRow("grey text on grey base")
+        << QColor(0x80, 0x80, 0x80) << QColor(0x90, 0x90, 0x90) << quint32(0x808080);
+  }
+
+  void aboutTextReadableOnItsGradient() {
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    QFETCH(quint32, end);
+    QPalette palette;
+    for (auto role : {QPalette::Base, QPalette::Window}) palette.setColor(role, base);
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) palette.setColor(role, text);
+    varnopel::AboutBox box(QStringLiteral("Peace for Ukraine"), nullptr);
+    box.setPalette(palette);
+    box.RandomColour = [end] { return end; };
+    const QImage shot = box.grab().toImage();
+    const QColor shown = box.Message()->palette().color(QPalette::WindowText);
+    // The gradient's two ends: top left, and the far side it runs to.
+    const QPoint far = (end & 1) ? QPoint(shot.width() - 1, 0) : QPoint(0, shot.height() - 1);
+    for (const QPoint& at : {QPoint(0, 0), far}) {
+      const double contrast = Contrast(shown, shot.pixelColor(at));
+      QVERIFY2(contrast >= 4.4,
+               qPrintable(QStringLiteral("%1 on %2: %3").arg(shown.name(), shot.pixelColor(at).name()).arg(contrast)));
+    }
   }
 
   void everyRepaintDrawsANewColour() {

@@ -48,8 +48,8 @@ const char kSavedFile[] =
     "MaxY=-8\r\n"
     "Left=48\r\n"
     "Top=21\r\n"
-    "Right=648\r\n"
-    "Bottom=521\r\n"
+    "Right=848\r\n"
+    "Bottom=621\r\n"
     "State=0\r\n"
     "\r\n"
     "[OPTION]\r\n"
@@ -199,7 +199,7 @@ class SettingsTest : public QObject {
     form.Button2OutFolderClick();
     QCOMPARE(dialogs_->texts(ScriptedDialogs::Kind::OpenFiles), QStringList({form.previousOpenFolder()}));
     QCOMPARE(dialogs_->texts(ScriptedDialogs::Kind::PickFolder), QStringList({form.previousSaveFolder()}));
-    QCOMPARE(form.geometry(), QRect(48, 21, 600, 500));
+    QCOMPARE(form.geometry(), QRect(48, 21, 800, 600));
 
     dialogs_->queueQuestion(true);
     QVERIFY(form.close());
@@ -239,14 +239,14 @@ class SettingsTest : public QObject {
     QTest::addColumn<QRect>("geometry");  // null: only the size is known
     QTest::addColumn<int>("state");
     QTest::newRow("hex left, default right")
-        << QByteArray("Left=0xC8\r\nTop=20\r\nBottom=0x154") << QRect(200, 20, 400, 320) << int(Qt::WindowNoState);
-    QTest::newRow("maximised") << QByteArray("Left=10\r\nTop=20\r\nRight=410\r\nBottom=320\r\nState=2")
-                               << QRect(10, 20, 400, 300) << int(Qt::WindowMaximized);
-    QTest::newRow("minimised") << QByteArray("Left=10\r\nTop=20\r\nRight=410\r\nBottom=320\r\nstate=1")
-                               << QRect(10, 20, 400, 300) << int(Qt::WindowMinimized);
-    QTest::newRow("unknown state") << QByteArray("Left=10\r\nTop=20\r\nRight=410\r\nBottom=320\r\nState=7")
-                                   << QRect(10, 20, 400, 300) << int(Qt::WindowNoState);
-    QTest::newRow("off every screen") << QByteArray("Left=30000\r\nTop=-30000\r\nRight=30400\r\nBottom=-29700")
+        << QByteArray("Left=0x190\r\nTop=20\r\nBottom=0x294") << QRect(400, 20, 800, 640) << int(Qt::WindowNoState);
+    QTest::newRow("maximised") << QByteArray("Left=10\r\nTop=20\r\nRight=810\r\nBottom=620\r\nState=2")
+                               << QRect(10, 20, 800, 600) << int(Qt::WindowMaximized);
+    QTest::newRow("minimised") << QByteArray("Left=10\r\nTop=20\r\nRight=810\r\nBottom=620\r\nstate=1")
+                               << QRect(10, 20, 800, 600) << int(Qt::WindowMinimized);
+    QTest::newRow("unknown state") << QByteArray("Left=10\r\nTop=20\r\nRight=810\r\nBottom=620\r\nState=7")
+                                   << QRect(10, 20, 800, 600) << int(Qt::WindowNoState);
+    QTest::newRow("off every screen") << QByteArray("Left=30000\r\nTop=-30000\r\nRight=30800\r\nBottom=-29400")
                                       << QRect() << int(Qt::WindowNoState);
     // Saved on a bigger screen: partly off this one, the whole window comes back.
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -254,13 +254,13 @@ class SettingsTest : public QObject {
       return QStringLiteral("Left=%1\r\nTop=%2\r\nRight=%3\r\nBottom=%4")
           .arg(left)
           .arg(top)
-          .arg(left + 400)
-          .arg(top + 300)
+          .arg(left + 800)
+          .arg(top + 600)
           .toLatin1();
     };
     QTest::newRow("bottom below the screen") << edges(10, area.height() - 100) << QRect() << int(Qt::WindowNoState);
     QTest::newRow("right beyond the screen") << edges(area.width() - 50, 20) << QRect() << int(Qt::WindowNoState);
-    QTest::newRow("left of the screen") << edges(-350, 20) << QRect() << int(Qt::WindowNoState);
+    QTest::newRow("left of the screen") << edges(-750, 20) << QRect() << int(Qt::WindowNoState);
   }
   void placementRead() {
     QFETCH(QByteArray, position);
@@ -272,9 +272,17 @@ class SettingsTest : public QObject {
     if (!geometry.isNull()) {
       QCOMPARE(form.geometry(), geometry);
     } else {
-      QCOMPARE(form.geometry().size(), QSize(400, 300));
+      QCOMPARE(form.geometry().size(), QSize(800, 600));
       QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(form.geometry()));
     }
+  }
+
+  // A saved size below what the captions need gives the window at its smallest.
+  void tooSmallPlacementGivesTheSmallestWindow() {
+    writeFile(primaryPath(), "[POSITION]\r\nLeft=10\r\nTop=20\r\nRight=110\r\nBottom=70\r\n\r\n");
+    TVarnopelForm& form = start();
+    QVERIFY(form.minimumWidth() > 100 && form.minimumHeight() > 50);
+    QCOMPARE(form.geometry(), QRect(QPoint(10, 20), form.minimumSize()));
   }
 
   void fallbackReadThenRealFileWritten() {

@@ -14,6 +14,7 @@
 #include "shell/DesktopApplications.h"
 #include "shell/DesktopEntry.h"
 #include "shell/FreedesktopShell.h"
+#include "shell/OpenerFailure.h"
 #include "shell/ShellCommands.h"
 #include "split/SystemErrorText.h"
 
@@ -59,6 +60,83 @@ class ShellServicesTest : public QObject {
     // ...but not once the window and its boxes are gone.
     dialogs.reset();
     shell.failLater(ENOEXEC, QStringLiteral("/doc.odt"));
+  }
+
+  // Where the opener names the cause, the box gives it instead of the
+  // number's text, at once or a moment later.
+  void openFailureGivesTheCause() {
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    FakeShellServices shell;
+    shell.openResult = ENOENT;
+    shell.openReason = NoOpenerText();
+    ShellOpen(shell, dialogs, QStringLiteral("https://example.org/"));
+    shell.openResult = 0;
+    ShellOpen(shell, dialogs, QStringLiteral("/doc/varnopel.html"));
+    shell.failLater(EIO, QStringLiteral("/doc/varnopel.html"), QStringLiteral("No application for text/html"));
+    QCOMPARE(
+        dialogs->texts(Kind::Information),
+        QStringList({QStringLiteral("Open Failed 2\r\n") + NoOpenerText() + QStringLiteral("\r\nhttps://example.org/"),
+                     QStringLiteral("Open Failed 5\r\nNo application for text/html\r\n/doc/varnopel.html")}));
+  }
+
+  void openerExitJudged_data() {
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<bool>("crashed");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("standardError");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("gio, no application: it repeats the file's URI")
+        << "gio" << false << 2
+        << QByteArray(
+               "gio: file:///tmp/a%20b.html: Failed to find default application for content type "
+               "\xe2\x80\x98text/html\xe2\x80\x99\n")
+        << "/tmp/a b.html" << EIO
+        << QString::fromUtf8("Failed to find default application for content type ‘text/html’");
+    QTest::newRow("gio, a web address") << "gio" << false << 2
+                                        << QByteArray("gio: https://example.org/: Operation not supported\n")
+                                        << "https://example.org/" << EIO << "Operation not supported";
+    QTest::newRow("xdg-open names the cause")
+        << "xdg-open" << false << 3 << QByteArray("xdg-open: no method available for opening '/d/a.odt'\n")
+        << "/d/a.odt" << ENOEXEC << "no method available for opening '/d/a.odt'";
+    QTest::newRow("xdg-open silent, nothing to open it")
+        << "xdg-open" << false << 3 << QByteArray() << "/d/a.odt" << ENOEXEC << NoApplicationText();
+    QTest::newRow("last line of several, blank lines after it")
+        << "xdg-open" << false << 4 << QByteArray("warning: something\nthe tool failed  \n\n  \n") << "/d/a.odt" << EIO
+        << "the tool failed";
+    QTest::newRow("xdg-open silent, file gone: the number says it")
+        << "xdg-open" << false << 2 << QByteArray() << "/d/a.odt" << ENOENT << "";
+    QTest::newRow("crashed") << "xdg-open" << true << 0 << QByteArray() << "/d/a.odt" << EIO << "";
+  }
+
+  void openerExitJudged() {
+    QFETCH(QString, opener);
+    QFETCH(bool, crashed);
+    QFETCH(int, code);
+    QFETCH(QByteArray, standardError);
+    QFETCH(QString, target);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    const OpenerFailure failure = JudgeOpenerExit(opener, crashed, code, standardError, target);
+    QCOMPARE(failure.error, error);
+    QCOMPARE(failure.reason, reason);
+  }
+
+  // With no opener on the path nothing is started, and the box says so.
+  void productionOpenWithoutOpenerSaysSo() {
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", temp_.path().toLocal8Bit());
+    FreedesktopShell shell;
+    const QString file = temp_.filePath(QStringLiteral("page.html"));
+    Write(file, "<p>x</p>");
+    const int error = shell.openDocument(file);
+    qputenv("PATH", path);
+    QCOMPARE(error, ENOENT);
+    QCOMPARE(shell.openFailureReason(), NoOpenerText());
+    // A missing file needs no more words than its number.
+    QCOMPARE(shell.openDocument(temp_.filePath(QStringLiteral("missing.html"))), ENOENT);
+    QVERIFY(shell.openFailureReason().isEmpty());
   }
 
   void openByFailureAndUnknownErrorText() {

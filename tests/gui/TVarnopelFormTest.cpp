@@ -493,11 +493,11 @@ class TVarnopelFormTest : public QObject {
   void layoutRules() {
     makeForm();
     const int menuHeight = form_->menuBar()->sizeHint().height();
-    makeForm(QByteArray("[POSITION]\r\nLeft=0\r\nTop=0\r\nRight=700\r\nBottom=") +
-             QByteArray::number(menuHeight + 500));
+    makeForm(QByteArray("[POSITION]\r\nLeft=0\r\nTop=0\r\nRight=780\r\nBottom=") +
+             QByteArray::number(menuHeight + 560));
     TVarnopelForm& form = *form_;
     form.FormCreate({});
-    QCOMPARE(named<QWidget>(form, "GridPanel1")->height(), 500 * 55 / 100);
+    QCOMPARE(named<QWidget>(form, "GridPanel1")->height(), 560 * 55 / 100);
 
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form, 5000));
