@@ -68,6 +68,23 @@ void WriteFile(const std::string& path, const LineList& lines, const Collection&
 
 }  // namespace
 
+bool MayWrite(const std::string& path, SplitCallbacks& callbacks, SplitResult& result) {
+  bool write = true;
+  if (OutputExists(path) && !callbacks.overwriteWithoutAsking()) {
+    switch (callbacks.askOverwrite(path)) {
+      case OverwriteAnswer::Yes: break;
+      case OverwriteAnswer::No: write = false; break;
+      case OverwriteAnswer::YesToAll: callbacks.overwriteAll(); break;
+      case OverwriteAnswer::Cancel:
+        result.canceled = true;
+        result.lastDeclined = true;
+        return false;
+    }
+  }
+  result.lastDeclined = !write;
+  return write;
+}
+
 int64_t PlannedLineCount(const SplitPlan& plan, int64_t n, int64_t k, bool deal, bool written, int64_t& start) {
   const int64_t F = plan.files;
   const int64_t L = plan.linesPerFile;
@@ -120,19 +137,8 @@ SplitResult RunSplit(const LineList& lines, int32_t codePage, const SplitPlan& p
     if (!deal) start += c.count;
 
     const std::string path = callbacks.pathFor(k);
-    bool write = true;
-    if (OutputExists(path) && !callbacks.overwriteWithoutAsking()) {
-      switch (callbacks.askOverwrite(path)) {
-        case OverwriteAnswer::Yes: break;
-        case OverwriteAnswer::No: write = false; break;
-        case OverwriteAnswer::YesToAll: callbacks.overwriteAll(); break;
-        case OverwriteAnswer::Cancel:
-          result.canceled = true;
-          result.lastDeclined = true;
-          return result;
-      }
-    }
-    result.lastDeclined = !write;
+    const bool write = MayWrite(path, callbacks, result);
+    if (result.canceled) return result;
     if (write) {
       callbacks.fileWriting(k);
       WriteFile(path, lines, c, encoder, callbacks.lineBreak(), header, callbacks);

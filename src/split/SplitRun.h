@@ -1,6 +1,7 @@
 #pragma once
 // The split run: cuts the line list by a plan and writes the files.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct SplitResult {
 // the block position, which this advances as the run does; a file left out
 // (not `written`) still moves it on by its share.
 int64_t PlannedLineCount(const SplitPlan& plan, int64_t n, int64_t k, bool deal, bool written, int64_t& start);
+
+// Asks about an existing file at `path` unless told to replace it; false
+// when it is not to be written (and result.canceled on a Cancel answer).
+bool MayWrite(const std::string& path, SplitCallbacks& callbacks, SplitResult& result);
 
 // Writes the files of `plan` in `codePage` (see OutputEncoder). Throws
 // WriteError or InvalidPathError, which end the run; files written before

@@ -60,8 +60,6 @@ class Run {
   void skip(LineStream& s, int64_t count);
   // Writes `count` lines, polling for a cancel after each; returns those written.
   int64_t copy(LineStream& s, LineWriter& w, int64_t count);
-  // Asks about an existing file; false when it is not to be written.
-  bool mayWrite(const std::string& path, SplitResult& result);
 
   const std::vector<TextSurvey>& inputs_;
   int32_t codePage_;
@@ -136,23 +134,6 @@ int64_t Run::copy(LineStream& s, LineWriter& w, int64_t count) {
   return written;
 }
 
-bool Run::mayWrite(const std::string& path, SplitResult& result) {
-  bool write = true;
-  if (OutputExists(path) && !callbacks_.overwriteWithoutAsking()) {
-    switch (callbacks_.askOverwrite(path)) {
-      case OverwriteAnswer::Yes: break;
-      case OverwriteAnswer::No: write = false; break;
-      case OverwriteAnswer::YesToAll: callbacks_.overwriteAll(); break;
-      case OverwriteAnswer::Cancel:
-        result.canceled = true;
-        result.lastDeclined = true;
-        return false;
-    }
-  }
-  result.lastDeclined = !write;
-  return write;
-}
-
 SplitResult Run::blocks(int64_t headerLines) {
   SplitResult result;
   const int64_t F = plan_.files;
@@ -179,7 +160,7 @@ SplitResult Run::blocks(int64_t headerLines) {
       continue;
     }
     const std::string path = callbacks_.pathFor(k);
-    if (!mayWrite(path, result)) {
+    if (!MayWrite(path, callbacks_, result)) {
       if (result.canceled) return result;
       skip(*s, wanted);
       progress_ += wanted;
@@ -228,7 +209,7 @@ SplitResult Run::dealt(int64_t headerLines) {
       continue;
     }
     std::string path = callbacks_.pathFor(k);
-    if (mayWrite(path, result)) paths[static_cast<size_t>(k - 1)] = std::move(path);
+    if (MayWrite(path, callbacks_, result)) paths[static_cast<size_t>(k - 1)] = std::move(path);
     if (result.canceled) return result;
   }
   lineBreak_ = callbacks_.lineBreak();
