@@ -107,7 +107,7 @@ std::vector<Input> Inputs() {
        {Utf16({0xFEFF, 'a', 0x0D, 0x0A, 0xD83D, 0xDE00, 'b', 0x0D, 0x0A, 0xD800, 0x0D, 0x0A, 'c', 0x3042}, false) +
         "\x41"}},
       {"utf-16be", {Utf16({0xFEFF, 'x', 0x0A, 'y', 0x0A, 0x30A2, 0x0A}, true)}},
-      {"several, the last decides", {"\x93\xfa\x96\x7b\r\nab\r\n", "c\nd\ne\n", "\xEF\xBB\xBF" "f\ng\n"}},
+      {"several, the last decides", {"\x93\xfa\x96\x7b\r\nab\r\n", "c\nd\ne\n", "\xEF\xBB\xBF\x66\ng\n"}},
       {"not text and empty between", {"a\nb\n", std::string("\x01\x02\x03\x00", 4), "", "c\nd\n"}},
   };
 }
