@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include <cctype>
 #include <charconv>
 #include <limits>
 
@@ -21,6 +22,30 @@ uint64_t ParseNumber(const std::string& option, const std::string& text, uint64_
     throw UsageError(option + " expects a whole number from 0 to " + std::to_string(max) + ", not \"" + text + "\"");
   }
   return value;
+}
+
+// Bytes as split reads them: K, M, G, T count in 1024s (also KiB …), KB,
+// MB, GB, TB in 1000s.
+int64_t ParseSize(const std::string& text) {
+  const size_t digits = text.find_first_not_of("0123456789");
+  const std::string number = text.substr(0, digits);
+  const std::string suffix = digits == std::string::npos ? "" : text.substr(digits);
+  const auto bad = [&](const std::string& why) {
+    return UsageError("--size expects bytes, optionally with K, M, G, T (1024) or KB, MB, GB, TB (1000): " + why);
+  };
+  if (number.empty()) throw bad("\"" + text + "\"");
+  int64_t scale = 1;
+  if (!suffix.empty()) {
+    static const std::string kUnits = "KMGT";
+    const size_t unit = kUnits.find(static_cast<char>(std::toupper(static_cast<unsigned char>(suffix[0]))));
+    const std::string rest = suffix.substr(1);
+    if (unit == std::string::npos || (rest != "" && rest != "B" && rest != "iB")) throw bad("\"" + text + "\"");
+    for (size_t k = 0; k <= unit; ++k) scale *= rest == "B" ? 1000 : 1024;
+  }
+  constexpr uint64_t kMax = std::numeric_limits<int64_t>::max();
+  const uint64_t value = ParseNumber("--size", number, kMax / static_cast<uint64_t>(scale));
+  if (value == 0) throw bad("it must be 1 or more");
+  return static_cast<int64_t>(value) * scale;
 }
 
 SortOrder ParseOrder(const std::string& option, const std::string& text) {
@@ -78,10 +103,12 @@ Options ParseOptions(int argc, char** argv) {
       return argv[++i];
     };
     const auto mode = [&](SplitMode m) {
-      if (!modeOption.empty() && modeOption != arg) throw UsageError("give only one of --files, --lines and --head");
+      if (!modeOption.empty() && modeOption != arg) {
+        throw UsageError("give only one of --files, --lines, --head and --size");
+      }
       modeOption = arg;
       o.mode = m;
-      o.value = static_cast<int64_t>(ParseNumber(arg, value(), kMaxCount));
+      o.value = m == SplitMode::Size ? ParseSize(value()) : static_cast<int64_t>(ParseNumber(arg, value(), kMaxCount));
     };
     const auto flag = [&](bool& target) {
       if (attached) throw UsageError(arg + " takes no value");
@@ -91,6 +118,7 @@ Options ParseOptions(int argc, char** argv) {
     if (arg == "--files") mode(SplitMode::Files);
     else if (arg == "--lines") mode(SplitMode::Lines);
     else if (arg == "--head") mode(SplitMode::Half);
+    else if (arg == "--size") mode(SplitMode::Size);
     else if (arg == "--deal") flag(o.deal);
     else if (arg == "--reverse" || arg == "--shuffle" || arg == "--dedup") {
       bool given = false;
@@ -131,6 +159,9 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (o.help || o.version) return o;
   if (o.plan && o.detect) throw UsageError("give only one of --plan and --detect");
+  if (o.deal && o.mode == SplitMode::Size) {
+    throw UsageError("--size cuts the lines in blocks by bytes; it cannot deal them out (--deal)");
+  }
   if (o.files.empty()) throw UsageError("no input files");
   return o;
 }
@@ -148,7 +179,13 @@ Split mode (one of):
   --files N        N files, the lines shared as evenly as blocks allow (default 1)
   --lines L        files of L lines; L above the line count gives one file
   --head H         two files: the first H lines, then the rest
+  --size SIZE      files of at most SIZE bytes as written (byte-order mark,
+                   header and line breaks count), lines kept whole; SIZE in
+                   bytes or with K, M, G, T (1024) or KB, MB, GB, TB (1000),
+                   e.g. --size 10M. A line longer than SIZE gets a file of
+                   its own, with a warning
   --deal           deal the lines out to the files in turn instead of blocks
+                   (not with --size)
 
 Reordering, applied in the order given:
   --reverse        reverse the lines

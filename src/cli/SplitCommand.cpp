@@ -241,8 +241,60 @@ int64_t PlanValue(const Options& o, int64_t n) {
       if (h > n) throw UsageError("--head must be from 0 to " + count + ", the lines to split");
       return h;
     }
+    case SplitMode::Size: return o.value.value_or(1);
   }
   return 1;
+}
+
+// Files of at most --size bytes: the lines are measured (read again when
+// streamed), and lines that pass the size alone are named.
+SplitPlan PlanBySize(const Options& o, const SplitSession& session, const std::string& lineBreak,
+                     const std::vector<std::string_view>& header, Progress& progress) {
+  progress.show("varnopel-split: measuring the lines for --size", true);
+  const SizePlan sized = session.planBySize(*o.value, lineBreak, header, [] {
+    if (gSignal) throw Interrupted{};
+  });
+  progress.clear();
+  const std::string limit = std::to_string(*o.value);
+  if (sized.headerBytes > *o.value) {
+    Fail("warning: the header lines take " + std::to_string(sized.headerBytes) + " bytes, more than --size " + limit +
+         "; each file holds one line besides them");
+  }
+  constexpr size_t kNamed = 10;
+  for (size_t i = 0; i < std::min(sized.oversized.size(), kNamed); ++i) {
+    const SizePlan::Oversized& line = sized.oversized[i];
+    Fail("warning: line " + std::to_string(o.header + line.line + 1) + " takes " + std::to_string(line.bytes) +
+         " bytes, more than --size " + limit + "; it is written to a file of its own");
+  }
+  if (sized.oversized.size() > kNamed) {
+    Fail("warning: " + std::to_string(sized.oversized.size() - kNamed) + " more lines are longer than --size " + limit);
+  }
+  return sized.plan;
+}
+
+// Stops at a signal: the files finished stay, then the signal ends the program.
+int Interrupt(Progress& progress, int64_t written) {
+  progress.clear();
+  std::cerr << "varnopel-split: interrupted; " << written << (written == 1 ? " file" : " files") << " written\n"
+            << std::flush;
+  signal(gSignal, SIG_DFL);
+  raise(gSignal);
+  return 128 + gSignal;
+}
+
+// Says why the inputs could not be read again (from a catch block).
+int ReadAgainFailed(Progress& progress) {
+  progress.clear();
+  try {
+    throw;
+  } catch (const InputChangedError& e) {
+    Fail(Printable(e.what()) + "; run again");
+  } catch (const ReadError& e) {
+    Fail(Printable(e.what()));
+  } catch (const TextFileError& e) {
+    Fail("cannot read again: " + Printable(e.what()));
+  }
+  return kExitUnreadable;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -304,12 +356,29 @@ int RunCommand(const Options& o) {
     if (!o.quiet && !o.plan) Fail("no lines to split; nothing written");
     return kExitOk;
   }
-  const SplitPlan plan = session.plan(o.mode, PlanValue(o, n));
+  const std::string lineBreak = session.outputLineBreak(o.eol);
+  // A signal stops the measuring of --size, too.
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+
+  SplitPlan plan;
+  try {
+    plan = o.mode == SplitMode::Size ? PlanBySize(o, session, lineBreak, header, progress)
+                                     : session.plan(o.mode, PlanValue(o, n));
+  } catch (const Interrupted&) {
+    return Interrupt(progress, 0);
+  } catch (const InputChangedError&) {
+    return ReadAgainFailed(progress);
+  } catch (const ReadError&) {
+    return ReadAgainFailed(progress);
+  } catch (const TextFileError&) {
+    return ReadAgainFailed(progress);
+  }
   for (const auto& [lo, hi] : o.only) {
     if (hi > plan.files) throw UsageError("--only: there are " + std::to_string(plan.files) + " files");
   }
-
-  const std::string lineBreak = session.outputLineBreak(o.eol);
 
   const std::string& input = names.back();
   const std::string folder = o.outFolder.empty() ? FolderOf(input) : o.outFolder;
@@ -336,6 +405,7 @@ int RunCommand(const Options& o) {
     Fail(std::string("invalid path, it holds a control character: ") + Printable(e.what()));
     return kExitInvalidPath;
   }
+  if (gSignal) return Interrupt(progress, 0);
   if (o.plan) return kExitOk;
   if (!existing.empty()) {
     Fail("these files exist already; nothing was written (--force replaces them):");
@@ -344,39 +414,22 @@ int RunCommand(const Options& o) {
   }
   if (!CheckFolder(folder)) return kExitWrite;
 
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
-
   // The code page of the last input read decides the output's.
   int status = kExitOk;
   try {
     session.run(plan, callbacks, header);
   } catch (const Interrupted&) {
-    progress.clear();
-    std::cerr << "varnopel-split: interrupted; " << callbacks.written << (callbacks.written == 1 ? " file" : " files")
-              << " written\n"
-              << std::flush;
-    signal(gSignal, SIG_DFL);
-    raise(gSignal);
-    return 128 + gSignal;
+    return Interrupt(progress, callbacks.written);
   } catch (const InvalidPathError& e) {
     progress.clear();
     Fail(std::string("invalid path, it holds a control character: ") + Printable(e.what()));
     status = kExitInvalidPath;
-  } catch (const InputChangedError& e) {
-    progress.clear();
-    Fail(Printable(e.what()) + "; run again");
-    status = kExitUnreadable;
-  } catch (const ReadError& e) {
-    progress.clear();
-    Fail(Printable(e.what()));
-    status = kExitUnreadable;
-  } catch (const TextFileError& e) {
-    progress.clear();
-    Fail("cannot read again: " + Printable(e.what()));
-    status = kExitUnreadable;
+  } catch (const InputChangedError&) {
+    status = ReadAgainFailed(progress);
+  } catch (const ReadError&) {
+    status = ReadAgainFailed(progress);
+  } catch (const TextFileError&) {
+    status = ReadAgainFailed(progress);
   } catch (const std::exception& e) {  // WriteError, an encoder without a converter, no memory
     progress.clear();
     Fail("cannot write " + Printable(callbacks.current) + ": " + Printable(e.what()));

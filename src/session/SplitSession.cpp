@@ -202,6 +202,12 @@ std::string SplitSession::outputLineBreak(LineBreakChoice choice) const {
   return "\r\n";
 }
 
+SizePlan SplitSession::planBySize(int64_t limit, std::string_view lineBreak,
+                                  const std::vector<std::string_view>& header, const KeepAlive& keepAlive) const {
+  if (!textHeld()) return PlanStreamBySize(surveys_, codePage_, lineBreak, headerLines_, lineCount(), limit, keepAlive);
+  return PlanBySize(lines_, header, codePage_, lineBreak, limit);
+}
+
 SplitResult SplitSession::run(const SplitPlan& plan, SplitCallbacks& callbacks,
                               const std::vector<std::string_view>& header) {
   SessionCallbacks session(callbacks, codePage_);

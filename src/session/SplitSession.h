@@ -15,6 +15,7 @@
 #include "session/LoadEvents.h"
 #include "split/SplitCallbacks.h"
 #include "split/SplitPlan.h"
+#include "split/SizePlan.h"
 #include "split/SplitRun.h"
 #include "workspace/LineList.h"
 #include "workspace/Reorder.h"
@@ -84,6 +85,11 @@ class SplitSession {
   int64_t lineCount() const;
   // The plan for the lines in hand and the mode's number.
   SplitPlan plan(SplitMode mode, int64_t value) const { return MakeSplitPlan(mode, lineCount(), value); }
+  // Files of at most `limit` bytes each as written with `lineBreak` below
+  // the header (streamed, the lines are read again to measure them, except
+  // blocks written as they lie). Throws as run does when an input changed.
+  SizePlan planBySize(int64_t limit, std::string_view lineBreak, const std::vector<std::string_view>& header,
+                      const KeepAlive& keepAlive = {}) const;
   // The line break that the output gets for a choice: Same is the input's.
   std::string outputLineBreak(LineBreakChoice choice) const;
   // Writes the plan's files in the session's code page. UTF-8 input without

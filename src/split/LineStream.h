@@ -35,6 +35,8 @@ class LineStream {
   int64_t left() const { return blockLines_ - taken_; }
   // Whether the whole block at hand can be copied as it lies in the file.
   bool copyable() const;
+  // Bytes of the block at hand in the file.
+  int64_t blockSize() const { return inputs_[input_].blocks[block_].size; }
   // Copies the block at hand to the writer (it must be copyable).
   void copyTo(LineWriter& writer);
   // Passes over the rest of the block at hand.

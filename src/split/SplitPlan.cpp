@@ -5,12 +5,27 @@
 namespace varnopel {
 
 SplitPlan MakeSplitPlan(SplitMode mode, int64_t n, int64_t value) {
+  SplitPlan plan;
+  plan.mode = mode;
   switch (mode) {
-    case SplitMode::Files: return {mode, value, LinesPerFile(n, value)};
-    case SplitMode::Lines: return {mode, FilesForLines(n, value), value};
-    case SplitMode::Half: break;
+    case SplitMode::Files:
+      plan.files = value;
+      plan.linesPerFile = LinesPerFile(n, value);
+      break;
+    case SplitMode::Lines:
+      plan.files = FilesForLines(n, value);
+      plan.linesPerFile = value;
+      break;
+    case SplitMode::Half:
+      plan.files = 2;
+      plan.linesPerFile = value;
+      break;
+    case SplitMode::Size:  // one file here; PlanBySize cuts by bytes
+      plan.linesPerFile = n;
+      plan.counts = {n};
+      break;
   }
-  return {mode, 2, value};
+  return plan;
 }
 
 }  // namespace varnopel

@@ -89,7 +89,9 @@ int64_t PlannedLineCount(const SplitPlan& plan, int64_t n, int64_t k, bool deal,
   const int64_t F = plan.files;
   const int64_t L = plan.linesPerFile;
   const bool half = plan.mode == SplitMode::Half;
-  const int64_t share = half && k == 2 ? n - L : L;
+  const int64_t share = plan.mode == SplitMode::Size ? plan.counts[static_cast<size_t>(k - 1)]
+                        : half && k == 2             ? n - L
+                                                     : L;
   if (!written) {
     start += share;
     return 0;
@@ -115,7 +117,7 @@ SplitResult RunSplit(const LineList& lines, int32_t codePage, const SplitPlan& p
   do {
     ++k;
     callbacks.fileStarted(k, F);
-    const bool deal = callbacks.dealOut();
+    const bool deal = callbacks.dealOut() && plan.mode != SplitMode::Size;
     const bool written = callbacks.isChecked(k);
     int64_t planned = start;
     const int64_t wanted = PlannedLineCount(plan, n, k, deal, written, planned);

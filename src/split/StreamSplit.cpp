@@ -288,7 +288,7 @@ SplitResult Run::dealt(int64_t headerLines) {
 SplitResult RunStreamSplit(const std::vector<TextSurvey>& inputs, int32_t codePage, const SplitPlan& plan, int64_t n,
                            SplitCallbacks& callbacks, int64_t headerLines) {
   Run run(inputs, codePage, plan, n, callbacks);
-  const bool deal = callbacks.dealOut();
+  const bool deal = callbacks.dealOut() && plan.mode != SplitMode::Size;
   return deal ? run.dealt(headerLines) : run.blocks(headerLines);
 }
 

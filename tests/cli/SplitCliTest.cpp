@@ -186,6 +186,12 @@ TEST(SplitCli, ModesWriteThePlannedFiles) {
       {Args({"--header", "2", "--files", "2"}), {"abcdef", "abghij"}, 2},
       {Args({"--header", "1", "--files", "3", "--deal"}), {"abeh", "acfi", "adgj"}, 1},
       {Args({"--reverse", "--header", "1", "--head", "4"}), {"jihgf", "jedcba"}, 1},
+      // Three bytes a line: a file of 9 bytes takes three, one of 8 two.
+      {Args({"--size", "9"}), {"abc", "def", "ghi", "j"}},
+      {Args({"--size=8"}), {"ab", "cd", "ef", "gh", "ij"}},
+      {Args({"--size", "1K"}), {"abcdefghij"}},
+      {Args({"--size", "9", "--header", "1"}), {"abc", "ade", "afg", "ahi", "aj"}, 1},
+      {Args({"--size", "10", "--reverse", "--only", "2"}), {nullptr, "gfe", nullptr, nullptr}},
   };
   for (const Case& c : cases) {
     std::string label;
@@ -433,6 +439,11 @@ TEST(SplitCli, ErrorsHaveTheirStatusAndWriteNothing) {
       {Args({"--only", "2-1", "list.txt"}), 2, "runs backwards"},
       {Args({"--header", "11", "list.txt"}), 2, "more than the 10 lines"},
       {Args({"--files"}), 2, "--files needs a value"},
+      {Args({"--size", "9", "--deal", "list.txt"}), 2, "cannot deal them out (--deal)"},
+      {Args({"--size", "0", "list.txt"}), 2, "it must be 1 or more"},
+      {Args({"--size", "10X", "list.txt"}), 2, "--size expects bytes"},
+      {Args({"--size", "9999999999T", "list.txt"}), 2, "--size expects a whole number"},
+      {Args({"--size", "9", "--lines", "2", "list.txt"}), 2, "only one of"},
       {Args({"missing.txt", "list.txt"}), 1, "cannot read missing.txt: "},
       {Args({"bad.txt"}), 1, "cannot read bad.txt: invalid UTF-8"},
       {Args({"bad\x01name.txt"}), 4, "control character: bad\\x01name.txt"},
@@ -602,6 +613,39 @@ TEST(SplitCli, AnInputLargerThanMemorySplitsAndAReorderingIsRefused) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("varnopel-split: not memory enough to reorder: the input needs about ", 0), 0u) << r.err;
   EXPECT_EQ(dir.names(), before);
+}
+
+// A line that passes --size alone gets a file of its own and a warning that
+// names it; a header that passes it is named once instead.
+TEST(SplitCli, SizeWarnsOfWhatPassesIt) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> files;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {Args({"--size", "5"}), {"ab\n", "cccccccc\n", "d\ne\n"}, "warning: line 2 takes 9 bytes, more than --size 5"},
+      {Args({"--size", "5", "--header", "1"}),
+       {"ab\ncccccccc\n", "ab\nd\n", "ab\ne\n"},
+       "warning: line 2 takes 12 bytes, more than --size 5"},
+      {Args({"--size", "2", "--header", "1"}),
+       {"ab\ncccccccc\n", "ab\nd\n", "ab\ne\n"},
+       "warning: the header lines take 3 bytes, more than --size 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warning);
+    TempDir dir;
+    dir.write("in.txt", "ab\ncccccccc\nd\ne\n");
+    std::vector<std::string> args = c.args;
+    args.push_back("in.txt");
+    const Result r = Invoke(dir.path(), args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 3"), std::string::npos) << r.err;
+    for (size_t k = 1; k <= c.files.size(); ++k)
+      EXPECT_EQ(dir.read("in-" + std::to_string(k) + ".txt"), c.files[k - 1]);
+    EXPECT_FALSE(dir.has("in-" + std::to_string(c.files.size() + 1) + ".txt"));
+  }
 }
 
 TEST(SplitCli, ProgressOnlyOnATerminal) {

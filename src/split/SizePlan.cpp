@@ -1,0 +1,144 @@
+#include "split/SizePlan.h"
+
+#include <algorithm>
+#include <string>
+
+#include "decoding/CodePage.h"
+#include "split/LineStream.h"
+#include "split/OutputEncoder.h"
+
+namespace varnopel {
+
+namespace {
+
+// What a line takes in the output, measured the way LineWriter writes it:
+// through the one encoder, so that a stateful code page counts its shifts.
+class Measure {
+ public:
+  Measure(int32_t codePage, bool mayHoldLoneSurrogates, std::string_view lineBreak)
+      : encoder_(codePage, mayHoldLoneSurrogates), lineBreak_(lineBreak) {
+    encoder_.begin(scratch_);
+    encoder_.end(scratch_);
+    fileBytes_ = static_cast<int64_t>(scratch_.size());
+    scratch_.clear();
+    encoder_.encode(lineBreak_, scratch_);
+    breakBytes_ = static_cast<int64_t>(scratch_.size());
+  }
+
+  // The byte-order mark and whatever ends a file.
+  int64_t fileBytes() const { return fileBytes_; }
+
+  // A line with its break: UTF-8 text, or (raw) bytes of the output's code
+  // page already, written with the break as it is.
+  int64_t line(std::string_view text, bool raw) {
+    if (raw) return static_cast<int64_t>(text.size() + lineBreak_.size());
+    if (encoder_.passesThrough(text)) return static_cast<int64_t>(text.size()) + breakBytes_;
+    scratch_.clear();
+    encoder_.encode(text, scratch_);
+    encoder_.encode(lineBreak_, scratch_);
+    return static_cast<int64_t>(scratch_.size());
+  }
+
+ private:
+  OutputEncoder encoder_;
+  std::string_view lineBreak_;
+  std::string scratch_;
+  int64_t fileBytes_ = 0;
+  int64_t breakBytes_ = 0;
+};
+
+// Fills files in turn while the limit allows.
+class Cutter {
+ public:
+  Cutter(int64_t limit, int64_t headerBytes) : limit_(limit) { plan_.headerBytes = headerBytes; }
+
+  // Whether `bytes` more still fit in the file at hand.
+  bool fits(int64_t bytes) const { return plan_.headerBytes + used_ + bytes <= limit_; }
+  // Lines known to fit together.
+  void add(int64_t lines, int64_t bytes) {
+    lines_ += lines;
+    used_ += bytes;
+    next_ += lines;
+  }
+  void addLine(int64_t bytes) {
+    if (lines_ > 0 && !fits(bytes)) close();
+    if (lines_ == 0 && !fits(bytes)) {
+      if (plan_.headerBytes < limit_) plan_.oversized.push_back({next_, plan_.headerBytes + bytes});
+      add(1, bytes);
+      close();
+      return;
+    }
+    add(1, bytes);
+  }
+  SizePlan finish() {
+    if (lines_ > 0 || plan_.plan.counts.empty()) close();
+    plan_.plan.mode = SplitMode::Size;
+    plan_.plan.files = static_cast<int64_t>(plan_.plan.counts.size());
+    return std::move(plan_);
+  }
+
+ private:
+  void close() {
+    plan_.plan.counts.push_back(lines_);
+    lines_ = 0;
+    used_ = 0;
+  }
+
+  int64_t limit_;
+  SizePlan plan_;
+  int64_t lines_ = 0;  // in the file at hand
+  int64_t used_ = 0;   // bytes of its lines
+  int64_t next_ = 0;   // the next line's number
+};
+
+bool FromUtf16(const std::vector<TextSurvey>& inputs) {
+  return std::any_of(inputs.begin(), inputs.end(),
+                     [](const TextSurvey& s) { return s.codePage == cp::Utf16LE || s.codePage == cp::Utf16BE; });
+}
+
+}  // namespace
+
+SizePlan PlanBySize(const LineList& lines, const std::vector<std::string_view>& header, int32_t codePage,
+                    std::string_view lineBreak, int64_t limit) {
+  Measure measure(codePage, lines.mayHoldLoneSurrogates(), lineBreak);
+  int64_t headerBytes = measure.fileBytes();
+  for (const std::string_view line : header) headerBytes += measure.line(line, false);
+  Cutter cutter(limit, headerBytes);
+  for (size_t i = 0; i < lines.count(); ++i) cutter.addLine(measure.line(lines[i], false));
+  return cutter.finish();
+}
+
+SizePlan PlanStreamBySize(const std::vector<TextSurvey>& inputs, int32_t codePage, std::string_view lineBreak,
+                          int64_t headerLines, int64_t n, int64_t limit, const KeepAlive& keepAlive) {
+  Measure measure(codePage, FromUtf16(inputs), lineBreak);
+  LineStream stream(inputs, codePage, lineBreak);
+  // Walks the next `count` lines, giving each to `visit`; the lines live in
+  // the stream's block until the next is read.
+  const auto each = [&](int64_t count, const auto& visit) {
+    int64_t got = 0;
+    bool raw = false;
+    auto line = stream.take(count, got, raw);
+    for (int64_t j = 0; j < got; ++j, ++line) visit(measure.line(*line, raw));
+    return got;
+  };
+  int64_t headerBytes = measure.fileBytes();
+  for (int64_t left = headerLines; left > 0 && stream.ready();) {
+    left -= each(left, [&](int64_t bytes) { headerBytes += bytes; });
+  }
+  Cutter cutter(limit, headerBytes);
+  for (int64_t left = n; left > 0 && stream.ready();) {
+    // A block written as it lies takes its size in the file.
+    const int64_t block = stream.left();
+    if (stream.copyable() && block <= left && cutter.fits(stream.blockSize())) {
+      cutter.add(block, stream.blockSize());
+      stream.pass();
+      left -= block;
+    } else {
+      left -= each(left, [&](int64_t bytes) { cutter.addLine(bytes); });
+    }
+    if (keepAlive) keepAlive();
+  }
+  return cutter.finish();
+}
+
+}  // namespace varnopel

@@ -1,0 +1,44 @@
+#pragma once
+// Files of at most a given number of bytes each, as they are written: the
+// byte-order mark, the header lines and every line break count. Lines stay
+// whole, so a line that would pass the limit even in a file of its own gets
+// one anyway.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "decoding/CheckCCode.h"
+#include "decoding/TextSurvey.h"
+#include "split/SplitPlan.h"
+#include "workspace/LineList.h"
+
+namespace varnopel {
+
+struct SizePlan {
+  SplitPlan plan;
+  // What every file holds before its lines: the byte-order mark and the
+  // header lines with their breaks.
+  int64_t headerBytes = 0;
+  // Lines (from 0, after the header) that pass the limit in a file of their
+  // own, with the bytes each takes; none is listed when the header alone
+  // passes it.
+  struct Oversized {
+    int64_t line = 0;
+    int64_t bytes = 0;
+  };
+  std::vector<Oversized> oversized;
+};
+
+// The plan for the lines in memory, written in `codePage` with `lineBreak`
+// after every line, below the header lines.
+SizePlan PlanBySize(const LineList& lines, const std::vector<std::string_view>& header, int32_t codePage,
+                    std::string_view lineBreak, int64_t limit);
+
+// The same for the lines read again from the surveyed files: the first
+// `headerLines` are the header, the `n` after them are cut. Blocks that are
+// written as they lie and fit whole are counted without reading them.
+// keepAlive runs after every block; throws what LineStream throws.
+SizePlan PlanStreamBySize(const std::vector<TextSurvey>& inputs, int32_t codePage, std::string_view lineBreak,
+                          int64_t headerLines, int64_t n, int64_t limit, const KeepAlive& keepAlive = {});
+
+}  // namespace varnopel
