@@ -34,7 +34,7 @@ _varnopel_split()
             _filedir -d
             return
             ;;
-        --files | --lines | --head | --header | --seed | --only)
+        --files | --lines | --head | --size | --header | --seed | --only)
             # A number or a list of numbers: nothing to offer.
             return
             ;;
@@ -42,7 +42,7 @@ _varnopel_split()
     $split && return
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--files --lines --head --deal --reverse
+        COMPREPLY=($(compgen -W '--files --lines --head --size --deal --reverse
             --shuffle --seed --sort --dedup --order --name-order --out --eol
             --only --header --force --plan --detect --quiet -q --help -h
             --version -V --' -- "$cur"))
