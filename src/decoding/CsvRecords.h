@@ -1,8 +1,8 @@
 #pragma once
-// CSV records, as RFC 4180 quotes them: a record ends at a line end reached
-// while no quote is open. Every quote character opens or closes a quote, so
-// a doubled "" inside a quoted field closes and opens again; the delimiter
-// plays no part, and tab-separated files read the same way. The quote is
+// CSV records: a record ends at a line end reached while no quote is open,
+// so a quoted field may hold line breaks. Every quote character opens or
+// closes a quote: a doubled "" inside a quoted field closes and opens again.
+// The delimiter plays no part, and tab-separated files read the same way. The quote is
 // found by character in the bytes of the input's own code page, so blocks
 // of a file can be cut at record ends before the file is decoded.
 #include <cstddef>
