@@ -149,7 +149,8 @@ Options ParseOptions(int argc, char** argv) {
       o.only = ParseFileNumbers(value());
     } else if (arg == "--header") {
       o.header = static_cast<int64_t>(ParseNumber(arg, value(), kMaxCount));
-    } else if (arg == "--force") flag(o.force);
+    } else if (arg == "--csv") flag(o.csv);
+    else if (arg == "--force") flag(o.force);
     else if (arg == "--plan") flag(o.plan);
     else if (arg == "--detect") flag(o.detect);
     else if (arg == "--quiet" || arg == "-q") flag(o.quiet);
@@ -201,6 +202,9 @@ Reordering, applied in the order given:
 Input:
   --name-order numeric|dictionary
                    order of the input files (default numeric)
+  --csv            CSV records instead of lines: a quoted field may hold
+                   line breaks (and "" for a quote), and everything above
+                   and below counts, moves and writes whole records
 
 Output:
   --out DIR        write into DIR instead of beside the last input
@@ -216,7 +220,8 @@ Information (writes nothing):
   --plan           print each file to write and its line count (header lines
                    not counted), tab-separated
   --detect         print, tab-separated, each input with its code page name,
-                   code page number, line break and line count
+                   code page number, line break and line count (with
+                   --csv, then the record count)
 
   -q, --quiet      no progress (shown only when standard error is a terminal)
   -h, --help       this text

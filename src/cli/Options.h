@@ -34,6 +34,7 @@ enum class Step { Reverse, Shuffle, SortAscending, SortDescending, Dedup };
 struct Options {
   std::vector<std::string> files;
   SortOrder nameOrder = SortOrder::Numeric;
+  bool csv = false;  // the unit is the CSV record
 
   SplitMode mode = SplitMode::Files;
   std::optional<int64_t> value;  // as given; the mode's default when absent

@@ -76,7 +76,7 @@ class Progress {
 // and goes on past a file that fails, otherwise stops there.
 class LoadReport : public LoadEvents {
  public:
-  LoadReport(bool detect, Progress& progress) : detect_(detect), progress_(progress) {}
+  LoadReport(bool detect, bool csv, Progress& progress) : detect_(detect), csv_(csv), progress_(progress) {}
   bool failed = false;
 
   void fileStarting(size_t index, size_t count, const std::string& path) override {
@@ -87,7 +87,9 @@ class LoadReport : public LoadEvents {
     if (!detect_) return;
     progress_.clear();
     std::cout << Printable(file.path) << '\t' << CodePageName(file.codePage) << '\t' << file.codePage << '\t'
-              << (file.codePage > 0 ? LineBreakName(file.lineBreak) : "-") << '\t' << file.lines << '\n';
+              << (file.codePage > 0 ? LineBreakName(file.lineBreak) : "-") << '\t' << file.lines;
+    if (csv_) std::cout << '\t' << file.records;
+    std::cout << '\n';
   }
   bool fileFailed(size_t, size_t, const std::string& path, const ReadFailure& failure) override {
     progress_.clear();
@@ -98,6 +100,7 @@ class LoadReport : public LoadEvents {
 
  private:
   bool detect_;
+  bool csv_;
   Progress& progress_;
 };
 
@@ -338,7 +341,8 @@ int RunCommand(const Options& o) {
       return kExitUnreadable;
     }
   }
-  LoadReport report(o.detect, progress);
+  session.setCsv(o.csv);
+  LoadReport report(o.detect, o.csv, progress);
   session.load(names, report);
   progress.clear();
   if (report.failed) return kExitUnreadable;

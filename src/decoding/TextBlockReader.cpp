@@ -92,6 +92,11 @@ void TextBlockReader::setUnits(bool twoBytes, bool bigEndian) {
   bigEndian_ = bigEndian;
 }
 
+void TextBlockReader::setRecords(CsvRecords::Units units) {
+  records_ = true;
+  units_ = units;
+}
+
 void TextBlockReader::drop(size_t count) {
   fill(count);
   count = std::min(count, end_ - begin_);
@@ -102,6 +107,7 @@ void TextBlockReader::drop(size_t count) {
 // Where a block of the first `window` unread bytes ends: after the last line
 // end in it that is not a CR at its very end; 0 when there is none.
 size_t TextBlockReader::cut(size_t window) const {
+  if (records_) return recordCut(window);
   const char* p = buffer_.get() + begin_;
   if (!twoBytes_) {
     for (size_t j = window; j-- > 0;) {
@@ -118,6 +124,24 @@ size_t TextBlockReader::cut(size_t window) const {
     if (c == '\n' || (c == '\r' && u + 2 < window)) return j;
   }
   return 0;
+}
+
+// The same for CSV records: after the last record end in the window. A block
+// starts where a record does, so the quotes are counted from there.
+size_t TextBlockReader::recordCut(size_t window) const {
+  const char* p = buffer_.get() + begin_;
+  if (twoBytes_) window &= ~size_t{1};
+  // A CR at the window's very end may have its LF after it.
+  const size_t unit = twoBytes_ ? 2 : 1;
+  if (window >= unit) {
+    const char* u = p + window - unit;
+    const bool cr = twoBytes_ ? u[bigEndian_ ? 0 : 1] == 0 && u[bigEndian_ ? 1 : 0] == '\r' : *u == '\r';
+    if (cr) window -= unit;
+  }
+  CsvRecords records(units_);
+  size_t last = 0;
+  records.scan({p, window}, [&last](size_t, size_t next, uint8_t) { last = next; });
+  return last;
 }
 
 bool TextBlockReader::next(std::string_view& block, int64_t& offset) {

@@ -2,7 +2,8 @@
 // Reads a file in blocks of whole lines: each block ends after a line end
 // (a CR is never cut from the LF after it), except the last, which ends
 // where the file does. A line longer than a block makes its block longer.
-// The cuts depend only on the bytes, so two reads of one file cut it at the
+// Reading CSV records, blocks end only at record ends, so that no record is
+// cut. The cuts depend only on the bytes, so two reads of one file cut it at the
 // same places, and a read may pass over a block it knows without reading it.
 #include <sys/types.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "decoding/CsvRecords.h"
 #include "decoding/TextChunk.h"
 
 namespace varnopel {
@@ -35,6 +37,8 @@ class TextBlockReader {
   std::string_view head(size_t want);
   // Lines end at CR and LF code units of two bytes (UTF-16) instead of bytes.
   void setUnits(bool twoBytes, bool bigEndian);
+  // Blocks end at the ends of CSV records, found in these units.
+  void setRecords(CsvRecords::Units units);
   // Takes the next `count` bytes (a byte-order mark) before the first block.
   void drop(size_t count);
 
@@ -48,12 +52,15 @@ class TextBlockReader {
  private:
   void fill(size_t want);
   size_t cut(size_t window) const;
+  size_t recordCut(size_t window) const;
 
   int fd_ = -1;
   int64_t size_ = -1;
   int64_t modified_ = 0;
   bool twoBytes_ = false;
   bool bigEndian_ = false;
+  bool records_ = false;
+  CsvRecords::Units units_ = CsvRecords::Units::Bytes;
   ByteBuffer buffer_;
   size_t capacity_ = 0;
   size_t begin_ = 0;  // unread bytes are [begin_, end_)

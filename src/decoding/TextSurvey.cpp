@@ -12,6 +12,7 @@
 #endif
 
 #include "decoding/CodePage.h"
+#include "decoding/CsvRecords.h"
 #include "decoding/PieceDecoder.h"
 #include "decoding/TextBlockReader.h"
 
@@ -138,10 +139,11 @@ int32_t DecisiveJapanese(const std::string& path, const KeepAlive& keepAlive) {
 }  // namespace
 
 TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::string& lineBreak,
-                          const KeepAlive& keepAlive) {
+                          const KeepAlive& keepAlive, bool csv) {
   TextBlockReader reader(path);
   TextSurvey survey;
   survey.path = path;
+  survey.csv = csv;
   survey.modified = reader.modified();
 
   const std::string_view head = reader.head(static_cast<size_t>(kDetectWindow) + 1);
@@ -167,6 +169,9 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
     reader.drop(3);
     survey.textStart = 3;
   }
+  CsvRecords records(CsvRecords::UnitsOf(detected));
+  uint8_t firstRecordEnd = 0;
+  if (csv) reader.setRecords(CsvRecords::UnitsOf(detected));
 
   // Everything the whole-file reader learns, block by block.
   std::optional<PieceDecoder> japaneseDecoder;
@@ -178,6 +183,7 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
   int64_t offset = 0;
   unsigned last = 0;
   int64_t textBytes = 0;
+  std::vector<int64_t> textLines;  // CSV: each block's lines, beside its records
   while (reader.next(block, offset)) {
     const EndCounts ends = utf16 ? CountUnitEnds(block, be) : CountEnds(block);
     SurveyBlock b;
@@ -185,6 +191,16 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
     b.size = static_cast<int64_t>(block.size());
     b.lines = ends.total();
     b.ends = ends.mask();
+    if (csv) {
+      textLines.push_back(b.lines);
+      b.lines = 0;
+      b.ends = 0;
+      records.scan(block, [&](size_t, size_t, uint8_t kind) {
+        ++b.lines;
+        b.ends |= kind;
+        if (firstRecordEnd == 0) firstRecordEnd = kind;
+      });
+    }
     last = LastChar(block, utf16, be);
     b.endsLine = last == '\r' || last == '\n';
     survey.blocks.push_back(b);
@@ -229,12 +245,18 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
     survey.blocks.clear();
     return survey;
   }
-  lineBreak = detectedBreak;
-  survey.lineBreak = detectedBreak;
+  // CSV: the break between records, not one inside a quoted field.
+  const std::string fileBreak = firstRecordEnd == line_ends::CrLf ? "\r\n"
+                                : firstRecordEnd == line_ends::Cr ? "\r"
+                                : firstRecordEnd == line_ends::Lf ? "\n"
+                                                                  : detectedBreak;
+  lineBreak = fileBreak;
+  survey.lineBreak = fileBreak;
   if ((code == cp::Utf8 || code == cp::Utf8Bom) && !utf8Valid) throw TextFileError("invalid UTF-8");
   if (utf16 && survey.size - survey.textStart == 1) {
     throw TextFileError("a single byte after the UTF-16 byte-order mark");
   }
+  if (records.quoteOpen()) throw TextFileError(CsvRecords::UnclosedQuote(records.recordLine()));
 
   switch (code) {
     case cp::Ansi:
@@ -252,9 +274,14 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
   // The last line needs no line end; a "\r" file whose text ends in LF gets
   // one more, empty, line (as the line list cuts it).
   SurveyBlock& final = survey.blocks.back();
-  if (!final.endsLine) ++final.lines;
-  if (detectedBreak == "\r" && last == '\n') ++final.lines;
+  const int64_t more = int64_t{!final.endsLine} + int64_t{fileBreak == "\r" && last == '\n'};
+  final.lines += more;
   for (const SurveyBlock& b : survey.blocks) survey.lines += b.lines;
+  survey.textLines = survey.lines;
+  if (csv) {
+    survey.textLines = more;
+    for (const int64_t n : textLines) survey.textLines += n;
+  }
   return survey;
 }
 

@@ -21,16 +21,18 @@ constexpr uint8_t Lf = 4;  // lone
 struct SurveyBlock {
   int64_t offset = 0;  // in the file
   int64_t size = 0;
-  int64_t lines = 0;     // lines that end in it (and at the end, the last ones)
-  uint8_t ends = 0;      // line_ends bits
+  int64_t lines = 0;     // lines (CSV: records) that end in it (and at the end, the last ones)
+  uint8_t ends = 0;      // line_ends bits (CSV: of the breaks between records alone)
   bool endsLine = true;  // its last byte ends a line
 };
 
 struct TextSurvey {
   std::string path;
   int32_t codePage = 0;
-  std::string lineBreak;
-  int64_t lines = 0;
+  std::string lineBreak;  // CSV: the one after the first record
+  int64_t lines = 0;      // the entries of the line list: lines, or CSV records
+  int64_t textLines = 0;  // lines, records or not
+  bool csv = false;
   int64_t size = -1;        // the file's size when surveyed
   int64_t modified = 0;     // its modification time then, in nanoseconds
   int64_t textStart = 0;    // bytes of a byte-order mark before the text
@@ -41,9 +43,10 @@ struct TextSurvey {
 // Learns what ReadTextFile would: the same code page and line break (written
 // the same way), the line count the line list would get, and the same
 // TextFileError for a file that cannot be read or decoded. keepAlive runs
-// after every block.
+// after every block. With `csv` the entries are CSV records (see CsvRecords),
+// and a quote left open at the end is a TextFileError.
 TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::string& lineBreak,
-                          const KeepAlive& keepAlive = {});
+                          const KeepAlive& keepAlive = {}, bool csv = false);
 
 // Whether the file at the path is still the one surveyed (size and time).
 bool SurveyStillHolds(const TextSurvey& survey);

@@ -12,6 +12,7 @@ struct InputFile {
   int32_t codePage = 0;
   std::string lineBreak;
   size_t lines = 0;
+  size_t records = 0;  // CSV records, when read as CSV
 };
 
 // Why a file could not be read.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "decoding/CheckCCode.h"
+#include "decoding/CsvRecords.h"
 #include "workspace/Compare.h"
 #include "split/LineStream.h"
 #include "split/StreamSplit.h"
@@ -69,14 +70,22 @@ bool SplitSession::readOne(const std::string& path, LoadEvents& events, size_t i
     InputFile input{path, 0, {}, 0};
     if (textHeld()) {
       DecodedFile file = ReadTextFile(path, codePage_, lineBreak_, keepAlive);
+      const std::string_view text = file.text ? file.text->view() : std::string_view();
+      if (csv_ && file.codePage > 0) lineBreak_ = file.lineBreak = CsvRecords::RecordBreak(text, file.lineBreak);
       input.codePage = file.codePage;
       input.lineBreak = file.lineBreak;
-      input.lines = lines_.appendText(std::move(file.text), lineBreak_, keepAlive);
+      input.lines = lines_.appendText(std::move(file.text), lineBreak_, keepAlive, csv_);
+      if (csv_) {
+        input.records = input.lines;
+        input.lines = 0;
+        ForEachLine(text, lineBreak_, [&input](size_t, size_t) { ++input.lines; });
+      }
     } else {
-      TextSurvey survey = SurveyTextFile(path, codePage_, lineBreak_, keepAlive);
+      TextSurvey survey = SurveyTextFile(path, codePage_, lineBreak_, keepAlive, csv_);
       input.codePage = survey.codePage;
       input.lineBreak = survey.lineBreak;
-      input.lines = static_cast<size_t>(survey.lines);
+      input.lines = static_cast<size_t>(survey.textLines);
+      if (csv_) input.records = static_cast<size_t>(survey.lines);
       surveys_.push_back(std::move(survey));
     }
     inputs_.push_back(input);
@@ -131,6 +140,7 @@ bool SplitSession::holdText(LoadEvents& events) {
   if (textHeld()) return true;
   // Read into a session of its own, so that a failure changes nothing here.
   SplitSession held;
+  held.csv_ = csv_;
   held.codePage_ = codePage_;
   held.lineBreak_ = lineBreak_;
   for (size_t i = 0; i < inputs_.size(); ++i) {

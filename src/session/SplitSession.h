@@ -52,6 +52,12 @@ class SplitSession {
   // when a file fails.
   bool holdText(LoadEvents& events);
 
+  // Reads the inputs as CSV from the next load on: every entry of the
+  // working list (what is counted, reordered and split) is then a record,
+  // whose quoted fields may hold line breaks.
+  void setCsv(bool on) { csv_ = on; }
+  bool csv() const { return csv_; }
+
   // Forgets the inputs and their lines.
   void clear();
   // The code page and line break the output takes before any file is read.
@@ -115,6 +121,7 @@ class SplitSession {
   std::vector<InputFile> inputs_;
   std::vector<TextSurvey> surveys_;  // streamed: one for each input
   bool streaming_ = false;
+  bool csv_ = false;
   bool held_ = false;
   int64_t headerLines_ = 0;  // streamed: lines taken for the header
   int32_t codePage_ = cp::ShiftJis;

@@ -1,6 +1,7 @@
 #include "split/LineStream.h"
 
 #include "decoding/CodePage.h"
+#include "decoding/CsvRecords.h"
 #include "split/LineWriter.h"
 
 namespace varnopel {
@@ -37,6 +38,7 @@ void LineStream::open() {
   if (reader_->size() != input.size || reader_->modified() != input.modified) Changed(input);
   const bool utf16 = input.codePage == cp::Utf16LE || input.codePage == cp::Utf16BE;
   reader_->setUnits(utf16, input.codePage == cp::Utf16BE);
+  if (input.csv) reader_->setRecords(CsvRecords::UnitsOf(input.codePage));
   reader_->drop(static_cast<size_t>(input.textStart));
   // Text read in the output's own code page that comes back unchanged is
   // written as it was read.
@@ -107,8 +109,10 @@ void LineStream::read() {
   // or in the empty line a "\r" file ending in LF gets.
   const bool last = block_ + 1 == input.blocks.size();
   lines_.clear();
-  ForEachLine(text, last ? std::string_view(input.lineBreak) : std::string_view(),
-              [&](size_t at, size_t length) { lines_.push_back(text.substr(at, length)); });
+  const std::string_view lineBreak = last ? std::string_view(input.lineBreak) : std::string_view();
+  const auto add = [&](size_t at, size_t length) { lines_.push_back(text.substr(at, length)); };
+  if (!input.csv) ForEachLine(text, lineBreak, add);
+  else if (CsvRecords::ForEachRecord(text, lineBreak, add) != 0) Changed(input);  // blocks end at record ends
   if (static_cast<int64_t>(lines_.size()) != b.lines) Changed(input);
   read_ = true;
 }

@@ -5,12 +5,13 @@
 #include <stdexcept>
 
 #include "decoding/CheckCCode.h"
+#include "decoding/CsvRecords.h"
 #include "decoding/PageFiller.h"
 
 namespace varnopel {
 
 size_t LineList::appendText(std::shared_ptr<const TextChunk> text, std::string_view lineBreak,
-                            const std::function<void()>& keepAlive) {
+                            const std::function<void()>& keepAlive, bool csv) {
   if (!text || text->size() == 0) return 0;
   const std::string_view view = text->view();
 
@@ -31,13 +32,17 @@ size_t LineList::appendText(std::shared_ptr<const TextChunk> text, std::string_v
   const PageFiller filler(lines_.data() + before, most * sizeof(Line));
   const char* base = view.data();
   bool tooLong = false;
-  ForEachLine(view, lineBreak, [&](size_t offset, size_t length) {
+  const auto add = [&](size_t offset, size_t length) {
     tooLong |= length > std::numeric_limits<uint32_t>::max();
     lines_.push_back(Line{base + offset, static_cast<uint32_t>(length)});
     if (keepAlive && (lines_.size() & 0xFFFFF) == 0) keepAlive();
-  });
-  if (tooLong) {
+  };
+  int64_t unclosed = 0;
+  if (csv) unclosed = CsvRecords::ForEachRecord(view, lineBreak, add);
+  else ForEachLine(view, lineBreak, add);
+  if (tooLong || unclosed != 0) {
     lines_.resize(before);
+    if (unclosed != 0) throw TextFileError(CsvRecords::UnclosedQuote(unclosed));
     throw std::length_error("line of 4 GiB or more");
   }
   const size_t added = lines_.size() - before;

@@ -396,6 +396,83 @@ TEST(SplitCli, DetectListsEachInputAndWritesNothing) {
   EXPECT_EQ(dir.names(), before);
 }
 
+// CSV records: line breaks inside quoted fields stay as they are, the break
+// between records follows --eol (same: the one after the first record, not
+// the CR LF inside it), and reorderings move whole records.
+TEST(SplitCli, CsvRecordsAreTheUnit) {
+  // An LF file whose first record holds a CR LF.
+  const std::string csv = "id,note\n1,\"a\r\nb\"\n2,\"say \"\"hi\"\"\"\n3,\"\"\n4,\"x\ny\"\n";
+  const std::string repeats = "\"b\nx\"\n\"a\ny\"\n\"b\nx\"\nc\n";
+  // Its first line end is the CR LF inside the first field.
+  const std::string crLfFirst = "\"a\r\nb\",1\n2,x\n";
+  struct Case {
+    std::vector<std::string> args;
+    const std::string& input;
+    std::vector<std::string> files;
+    std::string plan;
+  };
+  const Case cases[] = {
+      {Args({"--header", "1", "--files", "2"}),
+       csv,
+       {"id,note\n1,\"a\r\nb\"\n2,\"say \"\"hi\"\"\"\n", "id,note\n3,\"\"\n4,\"x\ny\"\n"},
+       "in-1.csv\t2\nin-2.csv\t2\n"},
+      {Args({"--header", "1", "--files", "2", "--eol", "crlf"}),
+       csv,
+       {"id,note\r\n1,\"a\r\nb\"\r\n2,\"say \"\"hi\"\"\"\r\n", "id,note\r\n3,\"\"\r\n4,\"x\ny\"\r\n"},
+       "in-1.csv\t2\nin-2.csv\t2\n"},
+      {Args({"--files", "2", "--deal"}),
+       csv,
+       {"id,note\n2,\"say \"\"hi\"\"\"\n4,\"x\ny\"\n", "1,\"a\r\nb\"\n3,\"\"\n"},
+       "in-1.csv\t3\nin-2.csv\t2\n"},
+      {Args({"--dedup", "--sort", "asc"}), repeats, {"\"a\ny\"\n\"b\nx\"\nc\n"}, "in-1.csv\t3\n"},
+      {Args({"--files", "2"}), crLfFirst, {"\"a\r\nb\",1\n", "2,x\n"}, "in-1.csv\t1\nin-2.csv\t1\n"},
+      {Args({"--sort", "desc"}), crLfFirst, {"2,x\n\"a\r\nb\",1\n"}, "in-1.csv\t2\n"},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const auto& a : c.args) label += a + " ";
+    SCOPED_TRACE(label);
+    TempDir dir;
+    dir.write("in.csv", c.input);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--csv");
+    args.push_back("in.csv");
+    std::vector<std::string> planArgs = args;
+    planArgs.insert(planArgs.begin(), "--plan");
+    const Result plan = Invoke(dir.path(), planArgs);
+    ASSERT_EQ(plan.status, 0) << plan.err;
+    EXPECT_EQ(plan.out, c.plan);
+    const Result r = Invoke(dir.path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (size_t k = 1; k <= c.files.size(); ++k) {
+      EXPECT_EQ(Hex(dir.read("in-" + std::to_string(k) + ".csv")), Hex(c.files[k - 1])) << k;
+    }
+    EXPECT_EQ(dir.names().size(), c.files.size() + 1);
+  }
+
+  TempDir dir;
+  dir.write("in.csv", csv);
+  const Result detect = Invoke(dir.path(), Args({"--detect", "--csv", "in.csv"}));
+  EXPECT_EQ(detect.status, 0) << detect.err;
+  EXPECT_EQ(detect.out, "in.csv\tANSI\t1252\tLF\t7\t5\n");
+}
+
+// A quote never closed: status 1, the record's first line named, and nothing
+// written, streamed or held in memory for a reordering.
+TEST(SplitCli, CsvWithAQuoteNeverClosedWritesNothing) {
+  for (const char* reorder : {"--quiet", "--reverse"}) {
+    SCOPED_TRACE(reorder);
+    TempDir dir;
+    dir.write("x.csv", "h\n1,\"x\ny\"\n2,\"open\nz\n");
+    const Result r = Invoke(dir.path(), Args({"--csv", reorder, "--files", "2", "x.csv"}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "varnopel-split: cannot read x.csv: a quote opened in the record that begins on line 4 is never "
+              "closed\n");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"x.csv"});
+  }
+}
+
 TEST(SplitCli, ExistingFilesStopTheRunUnlessForced) {
   TempDir dir;
   dir.write("list.txt", kTen);

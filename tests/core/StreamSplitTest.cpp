@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "decoding/CsvRecords.h"
 #include "decoding/TextBlockReader.h"
 #include "session/SplitSession.h"
 #include "split/LineStream.h"
@@ -38,7 +39,11 @@ struct Writes : SplitCallbacks {
 };
 
 struct Quiet : LoadEvents {
-  bool fileFailed(size_t, size_t, const std::string&, const ReadFailure&) override { return false; }
+  std::string reason;  // of the last failure
+  bool fileFailed(size_t, size_t, const std::string&, const ReadFailure& failure) override {
+    reason = failure.reason;
+    return false;
+  }
 };
 
 struct RunSetup {
@@ -52,10 +57,11 @@ struct RunSetup {
 
 // Splits the inputs one way into `out` and returns the files written.
 std::map<std::string, std::string> Split(const std::vector<std::string>& inputs, bool streaming, const RunSetup& s,
-                                         const std::filesystem::path& out) {
+                                         const std::filesystem::path& out, bool csv = false) {
   std::filesystem::create_directories(out);
   SplitSession session;
   session.setStreaming(streaming);
+  session.setCsv(csv);
   Quiet quiet;
   session.load(inputs, quiet);
   const std::vector<std::string_view> header = session.takeHeader(s.header);
@@ -112,6 +118,27 @@ std::vector<Input> Inputs() {
   };
 }
 
+// Quoted fields holding line breaks, "" and empty fields, with block edges
+// inside quotes, inside CR LF pairs and inside characters; bytes of a quote
+// that are not one (UTF-16 units, JIS two-byte text) must not count.
+std::vector<Input> CsvInputs() {
+  const std::string longField = "\"" + std::string(30, 'x') + "\r\n" + std::string(30, 'y') + "\"";
+  return {
+      {"csv lf, crlf inside a field, no final break",
+       {"id,note\n1,\"a\r\nb\"\n2,\"say \"\"hi\"\"\"\n3,\"\"\n4,\"x\ny\",z"}},
+      {"csv crlf, a record longer than a block", {"h1,h2\r\n" + longField + ",1\r\n2,\"\"\r\n\"\r\"\r\n"}},
+      {"csv cr between records, lf inside", {"\"a\nb\"\r\"c\"\"\nd\"\rx\r"}},
+      {"tab-separated utf-8", {"名前\t説明\n\"山田\"\t\"一行目\n二行目\"\n\"佐藤\"\t\"\"\n"}},
+      {"shift_jis csv", {"\x93\xfa,\"\x96\x7b\r\n\x8a\xbf\"\r\n\"\x95\x5c\",x\r\n\x82\xa0\r\n"}},
+      {"euc-jp csv", {"\xc6\xfc,\"\xcb\xdc\n\xa4\xa2\"\n\xa4\xa4\n"}},
+      {"jis csv", {"\x1b$B$\"$$\x1b(B,\"a\r\n\x1b$BF|\x1b(B\"\r\nabc\r\n"}},
+      {"utf-16le csv",
+       {Utf16({0xFEFF, 'a', ',', '"', 0x2200, 0x0D, 0x0A, 0x4E22, '"', 0x0A, '"', '"', 0x0A, 'b', 0x0A}, false)}},
+      {"utf-16be csv", {Utf16({0xFEFF, '"', 0x2200, 0x0A, 0x2222, '"', 0x0D, 0x0A, 'x', 0x0D, 0x0A}, true)}},
+      {"several csv, the last decides", {"a,\"1\n2\"\n", "\"x\r\ny\"\r\nz\r\n"}},
+  };
+}
+
 class StreamSplit : public ::testing::Test {
  protected:
   void TearDown() override { SetTextBlockSizeForTesting(0); }
@@ -119,7 +146,9 @@ class StreamSplit : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(StreamSplit, WritesWhatTheSplitInMemoryWrites) {
+namespace {
+
+void ExpectSameSplits(const std::vector<Input>& inputs, bool csv) {
   const RunSetup setups[] = {
       {SplitMode::Files, 3, false, LineBreakChoice::Same, 0, {}},
       {SplitMode::Files, 3, true, LineBreakChoice::Same, 0, {}},
@@ -133,43 +162,96 @@ TEST_F(StreamSplit, WritesWhatTheSplitInMemoryWrites) {
   };
   TempDir dir;
   int set = 0;
-  for (const Input& input : Inputs()) {
+  for (const Input& input : inputs) {
     std::vector<std::string> paths;
     for (size_t i = 0; i < input.files.size(); ++i) {
       paths.push_back(dir.write(std::to_string(set) + "-" + std::to_string(i) + ".txt", input.files[i]));
     }
+    bool wrote = false;  // not failed on both roads alike
     for (const size_t block : {size_t{4}, size_t{5}, size_t{16}, size_t{0}}) {
       SetTextBlockSizeForTesting(block);
       for (size_t k = 0; k < std::size(setups); ++k) {
         SCOPED_TRACE(std::string(input.name) + ", block " + std::to_string(block) + ", setup " + std::to_string(k));
         const auto base = dir.path() / ("out" + std::to_string(set++));
-        const auto held = Split(paths, false, setups[k], base / "held");
-        const auto streamed = Split(paths, true, setups[k], base / "streamed");
+        const auto held = Split(paths, false, setups[k], base / "held", csv);
+        const auto streamed = Split(paths, true, setups[k], base / "streamed", csv);
+        wrote |= !held.empty();
         EXPECT_EQ(streamed, held);
+      }
+    }
+    EXPECT_TRUE(wrote) << input.name;
+  }
+}
+
+}  // namespace
+
+TEST_F(StreamSplit, WritesWhatTheSplitInMemoryWrites) { ExpectSameSplits(Inputs(), false); }
+
+TEST_F(StreamSplit, WritesWhatTheSplitInMemoryWritesForCsvRecords) { ExpectSameSplits(CsvInputs(), true); }
+
+TEST_F(StreamSplit, SurveyCountsAndDetectsAsTheReaderDoes) {
+  TempDir dir;
+  std::vector<Input> inputs = Inputs();
+  const std::vector<Input> csvInputs = CsvInputs();
+  inputs.insert(inputs.end(), csvInputs.begin(), csvInputs.end());
+  for (const size_t block : {size_t{4}, size_t{7}, size_t{0}}) {
+    SetTextBlockSizeForTesting(block);
+    for (const bool csv : {false, true}) {
+      for (const Input& input : inputs) {
+        for (const std::string& bytes : input.files) {
+          SCOPED_TRACE(std::string(input.name) + ", block " + std::to_string(block) + (csv ? ", csv" : ""));
+          const std::string path = dir.write("f.txt", bytes);
+          SplitSession held, streamed;
+          streamed.setStreaming(true);
+          held.setCsv(csv);
+          streamed.setCsv(csv);
+          Quiet quiet;
+          held.load({path}, quiet);
+          streamed.load({path}, quiet);
+          ASSERT_EQ(held.inputs().size(), streamed.inputs().size());
+          if (held.inputs().empty()) continue;
+          EXPECT_EQ(streamed.inputs()[0].codePage, held.inputs()[0].codePage);
+          EXPECT_EQ(streamed.inputs()[0].lineBreak, held.inputs()[0].lineBreak);
+          EXPECT_EQ(streamed.inputs()[0].lines, held.inputs()[0].lines);
+          EXPECT_EQ(streamed.inputs()[0].records, held.inputs()[0].records);
+          EXPECT_EQ(streamed.lineCount(), held.lineCount());
+          EXPECT_EQ(streamed.lineBreak(), held.lineBreak());
+        }
       }
     }
   }
 }
 
-TEST_F(StreamSplit, SurveyCountsAndDetectsAsTheReaderDoes) {
+// A quote still open at the end fails the load on both roads, naming the
+// line where its record begins, before anything could be written.
+TEST_F(StreamSplit, AQuoteNeverClosedFailsTheLoad) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int64_t line;
+  };
+  const Case cases[] = {
+      {"after a record with a line break inside", "h\n1,\"x\ny\"\n2,\"open\nz\n", 4},
+      {"three quotes", "\"\"\"\r\n", 1},
+      {"a doubled quote does not close", "a\r\n\"b\"\"\r\nc", 2},
+      {"utf-16le", Utf16({0xFEFF, 'a', 0x0A, 0x2200, '"', 0x0A, 0x4E22}, false), 2},
+      // The bytes of $" are a kana; only the last quote counts.
+      {"jis", "\x1b$B$\"\x1b(B\n\"\n", 2},
+  };
   TempDir dir;
-  for (const size_t block : {size_t{4}, size_t{7}, size_t{0}}) {
+  for (const size_t block : {size_t{4}, size_t{0}}) {
     SetTextBlockSizeForTesting(block);
-    for (const Input& input : Inputs()) {
-      for (const std::string& bytes : input.files) {
-        SCOPED_TRACE(std::string(input.name) + ", block " + std::to_string(block));
-        const std::string path = dir.write("f.txt", bytes);
-        SplitSession held, streamed;
-        streamed.setStreaming(true);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(block));
+      const std::string path = dir.write("open.csv", c.bytes);
+      for (const bool streaming : {false, true}) {
+        SplitSession session;
+        session.setStreaming(streaming);
+        session.setCsv(true);
         Quiet quiet;
-        held.load({path}, quiet);
-        streamed.load({path}, quiet);
-        ASSERT_EQ(held.inputs().size(), streamed.inputs().size());
-        if (held.inputs().empty()) continue;
-        EXPECT_EQ(streamed.inputs()[0].codePage, held.inputs()[0].codePage);
-        EXPECT_EQ(streamed.inputs()[0].lineBreak, held.inputs()[0].lineBreak);
-        EXPECT_EQ(streamed.inputs()[0].lines, held.inputs()[0].lines);
-        EXPECT_EQ(streamed.lineBreak(), held.lineBreak());
+        EXPECT_EQ(session.load({path}, quiet), 0u);
+        EXPECT_EQ(quiet.reason, CsvRecords::UnclosedQuote(c.line));
+        EXPECT_EQ(session.lineCount(), 0);
       }
     }
   }
