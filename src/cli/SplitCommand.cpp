@@ -253,24 +253,26 @@ int64_t PlanValue(const Options& o, int64_t n) {
 // streamed), and lines that pass the size alone are named.
 SplitPlan PlanBySize(const Options& o, const SplitSession& session, const std::string& lineBreak,
                      const std::vector<std::string_view>& header, Progress& progress) {
-  progress.show("varnopel-split: measuring the lines for --size", true);
+  const std::string unit = o.csv ? "record" : "line";
+  progress.show("varnopel-split: measuring the " + unit + "s for --size", true);
   const SizePlan sized = session.planBySize(*o.value, lineBreak, header, [] {
     if (gSignal) throw Interrupted{};
   });
   progress.clear();
   const std::string limit = std::to_string(*o.value);
-  if (sized.headerBytes > *o.value) {
-    Fail("warning: the header lines take " + std::to_string(sized.headerBytes) + " bytes, more than --size " + limit +
-         "; each file holds one line besides them");
+  if (sized.headerBytes >= *o.value) {
+    Fail("warning: the header " + unit + "s take " + std::to_string(sized.headerBytes) +
+         " bytes, leaving nothing of --size " + limit + "; each file holds one " + unit + " besides them");
   }
   constexpr size_t kNamed = 10;
   for (size_t i = 0; i < std::min(sized.oversized.size(), kNamed); ++i) {
     const SizePlan::Oversized& line = sized.oversized[i];
-    Fail("warning: line " + std::to_string(o.header + line.line + 1) + " takes " + std::to_string(line.bytes) +
+    Fail("warning: " + unit + " " + std::to_string(o.header + line.line + 1) + " takes " + std::to_string(line.bytes) +
          " bytes, more than --size " + limit + "; it is written to a file of its own");
   }
   if (sized.oversized.size() > kNamed) {
-    Fail("warning: " + std::to_string(sized.oversized.size() - kNamed) + " more lines are longer than --size " + limit);
+    Fail("warning: " + std::to_string(sized.oversized.size() - kNamed) + " more " + unit + "s are longer than --size " +
+         limit);
   }
   return sized.plan;
 }

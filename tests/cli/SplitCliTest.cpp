@@ -707,7 +707,7 @@ TEST(SplitCli, SizeWarnsOfWhatPassesIt) {
        "warning: line 2 takes 12 bytes, more than --size 5"},
       {Args({"--size", "2", "--header", "1"}),
        {"ab\ncccccccc\n", "ab\nd\n", "ab\ne\n"},
-       "warning: the header lines take 3 bytes, more than --size 2"},
+       "warning: the header lines take 3 bytes, leaving nothing of --size 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.warning);

@@ -111,12 +111,7 @@ TEST_F(SizePlanTest, FilesHoldWholeLinesUpToTheSize) {
        LineBreakChoice::Same,
        9,
        {"head\na\nb\n", "head\nc\n"}},
-      {"a header larger than the size",
-       "header\na\nb\n",
-       1,
-       LineBreakChoice::Same,
-       5,
-       {"header\na\n", "header\nb\n"}},
+      {"a header larger than the size", "header\na\nb\n", 1, LineBreakChoice::Same, 5, {"header\na\n", "header\nb\n"}},
       {"the byte-order mark counts",
        bom + "ab\ncd\nef\n",
        0,
@@ -141,9 +136,8 @@ TEST_F(SizePlanTest, FilesHoldWholeLinesUpToTheSize) {
        0,
        LineBreakChoice::Same,
        50,
-       {Numbers(12), Numbers(24).substr(48), Numbers(36).substr(96), Numbers(48).substr(144),
-        Numbers(60).substr(192), Numbers(72).substr(240), Numbers(84).substr(288), Numbers(96).substr(336),
-        Numbers(100).substr(384)}},
+       {Numbers(12), Numbers(24).substr(48), Numbers(36).substr(96), Numbers(48).substr(144), Numbers(60).substr(192),
+        Numbers(72).substr(240), Numbers(84).substr(288), Numbers(96).substr(336), Numbers(100).substr(384)}},
   };
   TempDir dir;
   int set = 0;
