@@ -175,6 +175,18 @@ class SplitExecTest : public QObject, varnopel::test::FormFixture {
     QVERIFY(form.inputOrderChanged());
   }
 
+  // The lines stay in the file until Execute: a file changed since it was
+  // loaded is read again, and the status says so.
+  void anInputChangedOnDiskIsReadAgain() {
+    TVarnopelForm& form = load({write("list.txt", kTen)});
+    named<NumberBox>(form, "NumberBox1Files")->setValue(2);
+    write("list.txt", "new1\r\nnew2\r\nnew3\r\n");
+    form.Button3ExecClick();
+    QCOMPARE(read("list-1.txt"), QByteArray("new1\r\nnew2\r\n"));
+    QCOMPARE(read("list-2.txt"), QByteArray("new3\r\n"));
+    QVERIFY2(status().endsWith(QStringLiteral("（変更されていた入力を読み直しました）")), qPrintable(status()));
+  }
+
   void commandLineLoadBuildsTheMissingRows() {
     start({write("cl.txt", kTen)});
     QCOMPARE(named<QTreeWidget>(*form_, "ListView1")->topLevelItemCount(), 0);
