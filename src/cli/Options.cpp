@@ -43,8 +43,9 @@ int64_t ParseSize(const std::string& text) {
     for (size_t k = 0; k <= unit; ++k) scale *= rest == "B" ? 1000 : 1024;
   }
   constexpr uint64_t kMax = std::numeric_limits<int64_t>::max();
-  const uint64_t value = ParseNumber("--size", number, kMax / static_cast<uint64_t>(scale));
+  const uint64_t value = ParseNumber("--size", number, kMax);
   if (value == 0) throw bad("it must be 1 or more");
+  if (value > kMax / static_cast<uint64_t>(scale)) throw bad("\"" + text + "\" is too large");
   return static_cast<int64_t>(value) * scale;
 }
 

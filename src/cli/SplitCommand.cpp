@@ -264,15 +264,13 @@ SplitPlan PlanBySize(const Options& o, const SplitSession& session, const std::s
     Fail("warning: the header " + unit + "s take " + std::to_string(sized.headerBytes) +
          " bytes, leaving nothing of --size " + limit + "; each file holds one " + unit + " besides them");
   }
-  constexpr size_t kNamed = 10;
-  for (size_t i = 0; i < std::min(sized.oversized.size(), kNamed); ++i) {
-    const SizePlan::Oversized& line = sized.oversized[i];
-    Fail("warning: " + unit + " " + std::to_string(o.header + line.line + 1) + " takes " + std::to_string(line.bytes) +
-         " bytes, more than --size " + limit + "; it is written to a file of its own");
+  for (const SizePlan::Oversized& line : sized.oversized) {
+    Fail("warning: " + unit + " " + std::to_string(o.header + line.line + 1) + " makes a file of " +
+         std::to_string(line.bytes) + " bytes, more than --size " + limit + "; it is written to a file of its own");
   }
-  if (sized.oversized.size() > kNamed) {
-    Fail("warning: " + std::to_string(sized.oversized.size() - kNamed) + " more " + unit + "s are longer than --size " +
-         limit);
+  if (sized.oversizedCount > static_cast<int64_t>(sized.oversized.size())) {
+    Fail("warning: " + std::to_string(sized.oversizedCount - static_cast<int64_t>(sized.oversized.size())) + " more " +
+         unit + "s are longer than --size " + limit);
   }
   return sized.plan;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "decoding/Codec.h"
 #include "decoding/CodePage.h"
 
 namespace varnopel {
@@ -37,6 +38,17 @@ std::string CsvRecords::RecordBreak(std::string_view text, const std::string& fa
     at = end;
   }
   return fallback;
+}
+
+int64_t CsvRecords::JisQuotes(std::string_view line) {
+  // Most lines shift nowhere, and then every 0x22 is a quote.
+  if (line.find_first_of("\x1B\x0E\x0F") == std::string_view::npos) {
+    return std::count(line.begin(), line.end(), '"');
+  }
+  size_t size = 0;
+  DecodeFlags flags;
+  const ByteBuffer text = DecodeToUtf8(cp::Jis, line.data(), line.size(), size, flags);
+  return std::count(text.get(), text.get() + size, '"');
 }
 
 std::string CsvRecords::UnclosedQuote(int64_t line) {

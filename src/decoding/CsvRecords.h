@@ -24,7 +24,7 @@ class CsvRecords {
     Bytes,    // a 0x22 byte is a quote (ASCII, 1252, UTF-8, Shift_JIS, EUC-JP)
     Utf16LE,  // the code unit 0x0022
     Utf16BE,
-    Jis,  // a 0x22 byte outside a two-byte or katakana shift
+    Jis,  // a quote as the line decodes (a 0x22 byte may be half a kanji)
   };
   // The units of a code page; the guesses between Shift_JIS, EUC-JP and
   // UTF-8 all count bytes, so the code page as first detected will do.
@@ -40,7 +40,8 @@ class CsvRecords {
   template <class RecordEnd>
   void scan(std::string_view bytes, RecordEnd&& recordEnd);
 
-  bool quoteOpen() const { return open_; }
+  // Whether a quote is open at the end of what was scanned.
+  bool quoteOpen() const { return open_ != ((JisQuotes(jisLine_) & 1) != 0); }
   // Line ends scanned so far.
   int64_t lineEnds() const { return lineEnds_; }
   // The line (from 1) on which the record at hand begins.
@@ -59,7 +60,12 @@ class CsvRecords {
   static std::string UnclosedQuote(int64_t line);
 
  private:
-  enum class Shift : uint8_t { Ascii, Other };
+  // The quotes of one JIS line, counted in what the line decodes to: JIS
+  // is decoded a line at a time from ASCII, so the count agrees with the
+  // decoded text whatever shifts (valid or not) the line holds.
+  static int64_t JisQuotes(std::string_view line);
+  template <class RecordEnd>
+  void scanJis(std::string_view bytes, RecordEnd& recordEnd);
 
   template <class RecordEnd>
   void lineEnd(size_t at, size_t next, uint8_t kind, RecordEnd& recordEnd) {
@@ -71,7 +77,7 @@ class CsvRecords {
 
   Units units_;
   bool open_ = false;
-  Shift shift_ = Shift::Ascii;  // JIS: whether a 0x22 byte is a character of its own
+  std::string jisLine_;  // JIS: the line in hand, up to the bytes scanned
   int64_t lineEnds_ = 0;
   int64_t recordLine_ = 0;  // line ends before the record at hand
 };
@@ -98,36 +104,26 @@ void CsvRecords::scan(std::string_view bytes, RecordEnd&& recordEnd) {
     }
     return;
   }
-  const bool jis = units_ == Units::Jis;
+  if (units_ == Units::Jis) {
+    scanJis(bytes, recordEnd);
+    return;
+  }
   auto at = [&](size_t i) {
     const unsigned c = p[i];
     if (c == '"') {
-      if (shift_ == Shift::Ascii) open_ = !open_;
+      open_ = !open_;
     } else if (c == '\r') {
       const bool pair = i + 1 < n && p[i + 1] == '\n';
-      shift_ = Shift::Ascii;  // the JIS reader starts every line in ASCII
       lineEnd(i, i + 1 + pair, pair ? line_ends::CrLf : line_ends::Cr, recordEnd);
       return i + 1 + pair;
     } else if (c == '\n') {
-      shift_ = Shift::Ascii;
       lineEnd(i, i + 1, line_ends::Lf, recordEnd);
-    } else if (jis) {
-      // ESC $ … shifts to two-byte sets and ESC ( I to katakana; any other
-      // ESC ( returns to a one-byte Roman set. SO and SI shift katakana.
-      if (c == 0x1B && i + 1 < n) {
-        if (p[i + 1] == '$') shift_ = Shift::Other;
-        else if (p[i + 1] == '(' && i + 2 < n) shift_ = p[i + 2] == 'I' ? Shift::Other : Shift::Ascii;
-      } else if (c == 0x0E) {
-        shift_ = Shift::Other;
-      } else if (c == 0x0F) {
-        shift_ = Shift::Ascii;
-      }
     }
     return i + 1;
   };
   size_t i = 0;
 #if defined(__SSE2__)
-  if (!jis) {
+  {
     // Sixteen bytes at a time while none of them is a quote or a line end.
     const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     while (i + 16 <= n) {
@@ -148,6 +144,24 @@ void CsvRecords::scan(std::string_view bytes, RecordEnd&& recordEnd) {
   }
 #endif
   while (i < n) i = at(i);
+}
+
+template <class RecordEnd>
+void CsvRecords::scanJis(std::string_view bytes, RecordEnd& recordEnd) {
+  const size_t n = bytes.size();
+  size_t start = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = bytes[i];
+    if (c != '\r' && c != '\n') continue;
+    jisLine_.append(bytes.substr(start, i - start));
+    if (JisQuotes(jisLine_) & 1) open_ = !open_;
+    jisLine_.clear();
+    const bool pair = c == '\r' && i + 1 < n && bytes[i + 1] == '\n';
+    lineEnd(i, i + 1 + pair, pair ? line_ends::CrLf : c == '\r' ? line_ends::Cr : line_ends::Lf, recordEnd);
+    i += pair;
+    start = i + 1;
+  }
+  jisLine_.append(bytes.substr(start));
 }
 
 template <class Visit>

@@ -144,6 +144,38 @@ size_t TextBlockReader::recordCut(size_t window) const {
   return last;
 }
 
+// CSV: the bytes of the record that the unread bytes start with, its line
+// break included, found by reading ahead in pieces that are not kept; 0 when
+// the file ends first. So a stray quote does not bring the rest of the file
+// into memory before it is found out.
+int64_t TextBlockReader::recordLength() const {
+  CsvRecords records(units_);
+  const size_t unit = twoBytes_ ? 2 : 1;
+  std::string piece(std::max<size_t>(gBlock, 4 * unit), '\0');
+  int64_t at = position_;
+  for (;;) {
+    const ssize_t got = ::pread(fd_, piece.data(), piece.size(), at);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("cannot read", errno);
+    }
+    size_t length = static_cast<size_t>(got) / unit * unit;
+    if (length == 0) return 0;
+    // A CR at the piece's end may have its LF in the next one.
+    const bool full = length + unit > piece.size();
+    const char* u = piece.data() + length - unit;
+    if (full && (twoBytes_ ? u[bigEndian_ ? 0 : 1] == 0 && u[bigEndian_ ? 1 : 0] == '\r' : *u == '\r')) {
+      length -= unit;
+    }
+    int64_t end = 0;
+    records.scan({piece.data(), length}, [&end, at](size_t, size_t next, uint8_t) {
+      if (end == 0) end = at + static_cast<int64_t>(next);
+    });
+    if (end != 0) return end - position_;
+    at += static_cast<int64_t>(length);
+  }
+}
+
 bool TextBlockReader::next(std::string_view& block, int64_t& offset) {
   size_t want = gBlock;
   size_t length = 0;
@@ -157,6 +189,15 @@ bool TextBlockReader::next(std::string_view& block, int64_t& offset) {
     }
     if ((length = cut(want)) > 0) break;
     want *= 2;  // a line longer than the window
+    if (records_ && want > 4 * gBlock) {
+      // A record this long may be a quote that is never closed: look first.
+      const int64_t record = recordLength();
+      if (record == 0) throw UnclosedQuoteError("the file ends inside a quoted field");
+      want = static_cast<size_t>(record);
+      fill(want);
+      length = std::min(want, end_ - begin_);
+      break;
+    }
   }
   block = {buffer_.get() + begin_, length};
   offset = position_;

@@ -43,6 +43,8 @@ class TextBlockReader {
   void drop(size_t count);
 
   // The next block and where it starts in the file; false at the end.
+  // Reading records, throws UnclosedQuoteError when the file ends inside
+  // the block's first record.
   bool next(std::string_view& block, int64_t& offset);
   // Passes over the next block, `size` bytes long, without reading it.
   void pass(int64_t size);
@@ -53,6 +55,7 @@ class TextBlockReader {
   void fill(size_t want);
   size_t cut(size_t window) const;
   size_t recordCut(size_t window) const;
+  int64_t recordLength() const;
 
   int fd_ = -1;
   int64_t size_ = -1;

@@ -9,4 +9,10 @@ class TextFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A CSV record whose quote is never closed: the file ends inside it.
+class UnclosedQuoteError : public TextFileError {
+ public:
+  using TextFileError::TextFileError;
+};
+
 }  // namespace varnopel

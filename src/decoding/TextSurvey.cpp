@@ -184,7 +184,15 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
   unsigned last = 0;
   int64_t textBytes = 0;
   std::vector<int64_t> textLines;  // CSV: each block's lines, beside its records
-  while (reader.next(block, offset)) {
+  const auto nextBlock = [&] {
+    try {
+      return reader.next(block, offset);
+    } catch (const UnclosedQuoteError&) {
+      // Blocks start at record starts: the record at hand begins this one.
+      throw TextFileError(CsvRecords::UnclosedQuote(records.recordLine()));
+    }
+  };
+  while (nextBlock()) {
     const EndCounts ends = utf16 ? CountUnitEnds(block, be) : CountEnds(block);
     SurveyBlock b;
     b.offset = offset;
@@ -274,15 +282,21 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
   // The last line needs no line end; a "\r" file whose text ends in LF gets
   // one more, empty, line (as the line list cuts it).
   SurveyBlock& final = survey.blocks.back();
-  const int64_t more = int64_t{!final.endsLine} + int64_t{fileBreak == "\r" && last == '\n'};
-  final.lines += more;
+  final.emptyLineAfter = fileBreak == "\r" && last == '\n';
+  final.lines += int64_t{!final.endsLine} + int64_t{final.emptyLineAfter};
   for (const SurveyBlock& b : survey.blocks) survey.lines += b.lines;
   survey.textLines = survey.lines;
   if (csv) {
-    survey.textLines = more;
+    // Lines as the file's own line break cuts them, not the records' break.
+    survey.textLines = int64_t{!final.endsLine} + int64_t{detectedBreak == "\r" && last == '\n'};
     for (const int64_t n : textLines) survey.textLines += n;
   }
   return survey;
+}
+
+bool AnyUtf16(const std::vector<TextSurvey>& inputs) {
+  return std::any_of(inputs.begin(), inputs.end(),
+                     [](const TextSurvey& s) { return s.codePage == cp::Utf16LE || s.codePage == cp::Utf16BE; });
 }
 
 bool SurveyStillHolds(const TextSurvey& survey) {

@@ -24,6 +24,9 @@ struct SurveyBlock {
   int64_t lines = 0;     // lines (CSV: records) that end in it (and at the end, the last ones)
   uint8_t ends = 0;      // line_ends bits (CSV: of the breaks between records alone)
   bool endsLine = true;  // its last byte ends a line
+  // The file's last block, in a "\r" file whose text ends in LF: the line
+  // list has one more, empty, line after its bytes.
+  bool emptyLineAfter = false;
 };
 
 struct TextSurvey {
@@ -47,6 +50,9 @@ struct TextSurvey {
 // and a quote left open at the end is a TextFileError.
 TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::string& lineBreak,
                           const KeepAlive& keepAlive = {}, bool csv = false);
+
+// Whether any of the inputs is UTF-16, whose text may hold lone surrogates.
+bool AnyUtf16(const std::vector<TextSurvey>& inputs);
 
 // Whether the file at the path is still the one surveyed (size and time).
 bool SurveyStillHolds(const TextSurvey& survey);

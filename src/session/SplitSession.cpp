@@ -71,14 +71,16 @@ bool SplitSession::readOne(const std::string& path, LoadEvents& events, size_t i
     if (textHeld()) {
       DecodedFile file = ReadTextFile(path, codePage_, lineBreak_, keepAlive);
       const std::string_view text = file.text ? file.text->view() : std::string_view();
+      const std::string fileBreak = file.lineBreak;
       if (csv_ && file.codePage > 0) lineBreak_ = file.lineBreak = CsvRecords::RecordBreak(text, file.lineBreak);
       input.codePage = file.codePage;
       input.lineBreak = file.lineBreak;
       input.lines = lines_.appendText(std::move(file.text), lineBreak_, keepAlive, csv_);
       if (csv_) {
+        // Lines as the file's own line break cuts them, not the records' break.
         input.records = input.lines;
         input.lines = 0;
-        ForEachLine(text, lineBreak_, [&input](size_t, size_t) { ++input.lines; });
+        ForEachLine(text, fileBreak, [&input](size_t, size_t) { ++input.lines; });
       }
     } else {
       TextSurvey survey = SurveyTextFile(path, codePage_, lineBreak_, keepAlive, csv_);
@@ -215,7 +217,7 @@ std::string SplitSession::outputLineBreak(LineBreakChoice choice) const {
 SizePlan SplitSession::planBySize(int64_t limit, std::string_view lineBreak,
                                   const std::vector<std::string_view>& header, const KeepAlive& keepAlive) const {
   if (!textHeld()) return PlanStreamBySize(surveys_, codePage_, lineBreak, headerLines_, lineCount(), limit, keepAlive);
-  return PlanBySize(lines_, header, codePage_, lineBreak, limit);
+  return PlanBySize(lines_, header, codePage_, lineBreak, limit, keepAlive);
 }
 
 SplitResult SplitSession::run(const SplitPlan& plan, SplitCallbacks& callbacks,

@@ -81,7 +81,8 @@ void LineStream::finishBlock() {
 
 bool LineStream::copyable() const {
   const SurveyBlock& b = inputs_[input_].blocks[block_];
-  return raw_ && !read_ && taken_ == 0 && b.endsLine && breakKind_ != 0 && (b.ends & ~breakKind_) == 0;
+  return raw_ && !read_ && taken_ == 0 && b.endsLine && !b.emptyLineAfter && breakKind_ != 0 &&
+         (b.ends & ~breakKind_) == 0;
 }
 
 void LineStream::copyTo(LineWriter& writer) {

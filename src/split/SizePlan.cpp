@@ -63,7 +63,9 @@ class Cutter {
   void addLine(int64_t bytes) {
     if (lines_ > 0 && !fits(bytes)) close();
     if (lines_ == 0 && !fits(bytes)) {
-      if (plan_.headerBytes < limit_) plan_.oversized.push_back({next_, plan_.headerBytes + bytes});
+      if (plan_.headerBytes < limit_ && plan_.oversizedCount++ < static_cast<int64_t>(SizePlan::kOversizedKept)) {
+        plan_.oversized.push_back({next_, plan_.headerBytes + bytes});
+      }
       add(1, bytes);
       close();
       return;
@@ -91,26 +93,24 @@ class Cutter {
   int64_t next_ = 0;   // the next line's number
 };
 
-bool FromUtf16(const std::vector<TextSurvey>& inputs) {
-  return std::any_of(inputs.begin(), inputs.end(),
-                     [](const TextSurvey& s) { return s.codePage == cp::Utf16LE || s.codePage == cp::Utf16BE; });
-}
-
 }  // namespace
 
 SizePlan PlanBySize(const LineList& lines, const std::vector<std::string_view>& header, int32_t codePage,
-                    std::string_view lineBreak, int64_t limit) {
+                    std::string_view lineBreak, int64_t limit, const KeepAlive& keepAlive) {
   Measure measure(codePage, lines.mayHoldLoneSurrogates(), lineBreak);
   int64_t headerBytes = measure.fileBytes();
   for (const std::string_view line : header) headerBytes += measure.line(line, false);
   Cutter cutter(limit, headerBytes);
-  for (size_t i = 0; i < lines.count(); ++i) cutter.addLine(measure.line(lines[i], false));
+  for (size_t i = 0; i < lines.count(); ++i) {
+    cutter.addLine(measure.line(lines[i], false));
+    if (keepAlive && (i & 0xFFFF) == 0xFFFF) keepAlive();
+  }
   return cutter.finish();
 }
 
 SizePlan PlanStreamBySize(const std::vector<TextSurvey>& inputs, int32_t codePage, std::string_view lineBreak,
                           int64_t headerLines, int64_t n, int64_t limit, const KeepAlive& keepAlive) {
-  Measure measure(codePage, FromUtf16(inputs), lineBreak);
+  Measure measure(codePage, AnyUtf16(inputs), lineBreak);
   LineStream stream(inputs, codePage, lineBreak);
   // Walks the next `count` lines, giving each to `visit`; the lines live in
   // the stream's block until the next is read.

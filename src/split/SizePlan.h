@@ -20,19 +20,21 @@ struct SizePlan {
   // header lines with their breaks.
   int64_t headerBytes = 0;
   // Lines (from 0, after the header) that pass the limit in a file of their
-  // own, with the bytes each takes; none is listed when the header alone
-  // passes it.
+  // own, with the bytes that file takes: the first few of them, and how many
+  // there are. None is counted when the header alone reaches the limit.
   struct Oversized {
     int64_t line = 0;
     int64_t bytes = 0;
   };
+  static constexpr size_t kOversizedKept = 10;
   std::vector<Oversized> oversized;
+  int64_t oversizedCount = 0;
 };
 
 // The plan for the lines in memory, written in `codePage` with `lineBreak`
-// after every line, below the header lines.
+// after every line, below the header lines. keepAlive runs now and then.
 SizePlan PlanBySize(const LineList& lines, const std::vector<std::string_view>& header, int32_t codePage,
-                    std::string_view lineBreak, int64_t limit);
+                    std::string_view lineBreak, int64_t limit, const KeepAlive& keepAlive = {});
 
 // The same for the lines read again from the surveyed files: the first
 // `headerLines` are the header, the `n` after them are cut. Blocks that are

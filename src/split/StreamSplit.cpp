@@ -33,9 +33,7 @@ class Run {
         plan_(plan),
         n_(n),
         callbacks_(callbacks),
-        encoder_(codePage, std::any_of(inputs.begin(), inputs.end(), [](const TextSurvey& s) {
-                   return s.codePage == cp::Utf16LE || s.codePage == cp::Utf16BE;
-                 })) {}
+        encoder_(codePage, AnyUtf16(inputs)) {}
 
   SplitResult blocks(int64_t headerLines);
   SplitResult dealt(int64_t headerLines);

@@ -519,7 +519,7 @@ TEST(SplitCli, ErrorsHaveTheirStatusAndWriteNothing) {
       {Args({"--size", "9", "--deal", "list.txt"}), 2, "cannot deal them out (--deal)"},
       {Args({"--size", "0", "list.txt"}), 2, "it must be 1 or more"},
       {Args({"--size", "10X", "list.txt"}), 2, "--size expects bytes"},
-      {Args({"--size", "9999999999T", "list.txt"}), 2, "--size expects a whole number"},
+      {Args({"--size", "9999999999T", "list.txt"}), 2, "\"9999999999T\" is too large"},
       {Args({"--size", "9", "--lines", "2", "list.txt"}), 2, "only one of"},
       {Args({"missing.txt", "list.txt"}), 1, "cannot read missing.txt: "},
       {Args({"bad.txt"}), 1, "cannot read bad.txt: invalid UTF-8"},
@@ -701,10 +701,12 @@ TEST(SplitCli, SizeWarnsOfWhatPassesIt) {
     const char* warning;
   };
   const Case cases[] = {
-      {Args({"--size", "5"}), {"ab\n", "cccccccc\n", "d\ne\n"}, "warning: line 2 takes 9 bytes, more than --size 5"},
+      {Args({"--size", "5"}),
+       {"ab\n", "cccccccc\n", "d\ne\n"},
+       "warning: line 2 makes a file of 9 bytes, more than --size 5"},
       {Args({"--size", "5", "--header", "1"}),
        {"ab\ncccccccc\n", "ab\nd\n", "ab\ne\n"},
-       "warning: line 2 takes 12 bytes, more than --size 5"},
+       "warning: line 2 makes a file of 12 bytes, more than --size 5"},
       {Args({"--size", "2", "--header", "1"}),
        {"ab\ncccccccc\n", "ab\nd\n", "ab\ne\n"},
        "warning: the header lines take 3 bytes, leaving nothing of --size 2"},

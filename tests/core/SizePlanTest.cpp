@@ -8,30 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "RecordingSplit.h"
 #include "TestFiles.h"
 #include "decoding/TextBlockReader.h"
 #include "session/SplitSession.h"
-#include "split/OutputFileName.h"
 
 using namespace varnopel;
+using varnopel::test::Quiet;
 using varnopel::test::ReadAll;
 using varnopel::test::TempDir;
+using varnopel::test::Writes;
 
 namespace {
-
-struct Writes : SplitCallbacks {
-  std::string folder;
-  std::string eol;
-  bool dealOut() override { return true; }  // ignored: sizes always cut blocks
-  std::string pathFor(int64_t k) override { return OutputFileName(folder, "/in/out.txt", k); }
-  bool overwriteWithoutAsking() override { return true; }
-  OverwriteAnswer askOverwrite(const std::string&) override { return OverwriteAnswer::Yes; }
-  std::string lineBreak() override { return eol; }
-};
-
-struct Quiet : LoadEvents {
-  bool fileFailed(size_t, size_t, const std::string&, const ReadFailure&) override { return false; }
-};
 
 struct Outcome {
   std::vector<std::string> files;
@@ -48,6 +36,7 @@ Outcome SplitBySize(const std::string& input, bool streaming, size_t headerLines
   session.load({input}, quiet);
   const std::vector<std::string_view> header = session.takeHeader(headerLines);
   Writes w;
+  w.deal = true;  // ignored: sizes always cut blocks
   w.folder = out.string() + "/";
   w.eol = session.outputLineBreak(eol);
   const SizePlan sized = session.planBySize(limit, w.eol, header);

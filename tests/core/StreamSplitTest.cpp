@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingSplit.h"
 #include "TestFiles.h"
 #include "decoding/CsvRecords.h"
 #include "decoding/TextBlockReader.h"
@@ -16,35 +17,12 @@
 #include "split/OutputFileName.h"
 
 using namespace varnopel;
+using varnopel::test::Quiet;
 using varnopel::test::ReadAll;
 using varnopel::test::TempDir;
+using varnopel::test::Writes;
 
 namespace {
-
-struct Writes : SplitCallbacks {
-  std::string folder;
-  bool deal = false;
-  std::string eol;
-  int64_t cancelAfter = -1;  // lines
-  int64_t seen = 0;
-  std::vector<int64_t> skipped;
-  bool dealOut() override { return deal; }
-  bool isChecked(int64_t k) override { return std::find(skipped.begin(), skipped.end(), k) == skipped.end(); }
-  std::string pathFor(int64_t k) override { return OutputFileName(folder, "/in/out.txt", k); }
-  bool overwriteWithoutAsking() override { return true; }
-  OverwriteAnswer askOverwrite(const std::string&) override { return OverwriteAnswer::Yes; }
-  std::string lineBreak() override { return eol; }
-  void progress(int64_t value) override { seen = value; }
-  bool canceled() override { return cancelAfter >= 0 && seen >= cancelAfter; }
-};
-
-struct Quiet : LoadEvents {
-  std::string reason;  // of the last failure
-  bool fileFailed(size_t, size_t, const std::string&, const ReadFailure& failure) override {
-    reason = failure.reason;
-    return false;
-  }
-};
 
 struct RunSetup {
   SplitMode mode;
@@ -136,6 +114,11 @@ std::vector<Input> CsvInputs() {
        {Utf16({0xFEFF, 'a', ',', '"', 0x2200, 0x0D, 0x0A, 0x4E22, '"', 0x0A, '"', '"', 0x0A, 'b', 0x0A}, false)}},
       {"utf-16be csv", {Utf16({0xFEFF, '"', 0x2200, 0x0A, 0x2222, '"', 0x0D, 0x0A, 'x', 0x0D, 0x0A}, true)}},
       {"several csv, the last decides", {"a,\"1\n2\"\n", "\"x\r\ny\"\r\nz\r\n"}},
+      // Shifts the JIS reader takes otherwise than a plain reading of the
+      // escapes would: the quotes are those of the decoded line.
+      {"jis csv, single shifts", {"\x1b$B\x30\x21\x1b(B\r\na,\x1b.A\x1bN\"\r\nb\r\n\x1b.A\x1bN\"\r\nc\r\n"}},
+      {"jis csv, an unknown two-byte set", {"\x1b$B\x30\x21\x1b(B\r\na,\x1b$Z\"\r\nb\"\r\nc\r\n"}},
+      {"cr between records, lf at the end", {"id\r1,\"x\ny\"\n2,\"x\ny\"\n"}},
   };
 }
 
@@ -159,6 +142,7 @@ void ExpectSameSplits(const std::vector<Input>& inputs, bool csv) {
       {SplitMode::Files, 2, false, LineBreakChoice::Cr, 1, {}},
       {SplitMode::Files, 4, false, LineBreakChoice::Same, 0, {2}},
       {SplitMode::Files, 4, true, LineBreakChoice::Same, 1, {1, 3}},
+      {SplitMode::Files, 2, false, LineBreakChoice::Lf, 0, {}},
   };
   TempDir dir;
   int set = 0;
@@ -216,6 +200,11 @@ TEST_F(StreamSplit, SurveyCountsAndDetectsAsTheReaderDoes) {
           EXPECT_EQ(streamed.inputs()[0].records, held.inputs()[0].records);
           EXPECT_EQ(streamed.lineCount(), held.lineCount());
           EXPECT_EQ(streamed.lineBreak(), held.lineBreak());
+          if (!csv) continue;
+          // Records or not, the lines are those the file's own break cuts.
+          SplitSession plain;
+          plain.load({path}, quiet);
+          EXPECT_EQ(held.inputs()[0].lines, plain.inputs()[0].lines);
         }
       }
     }
@@ -237,6 +226,8 @@ TEST_F(StreamSplit, AQuoteNeverClosedFailsTheLoad) {
       {"utf-16le", Utf16({0xFEFF, 'a', 0x0A, 0x2200, '"', 0x0A, 0x4E22}, false), 2},
       // The bytes of $" are a kana; only the last quote counts.
       {"jis", "\x1b$B$\"\x1b(B\n\"\n", 2},
+      // Found by reading ahead, without taking the rest of the file in.
+      {"a stray quote far from the end", "h\n1,\"x\n" + std::string(40, 'y') + "\n" + std::string(40, 'z'), 2},
   };
   TempDir dir;
   for (const size_t block : {size_t{4}, size_t{0}}) {
