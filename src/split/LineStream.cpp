@@ -97,7 +97,7 @@ void LineStream::pass() {
   finishBlock();
 }
 
-void LineStream::read() {
+std::string_view LineStream::readBytes() {
   const TextSurvey& input = inputs_[input_];
   const SurveyBlock& b = input.blocks[block_];
   std::string_view bytes;
@@ -105,6 +105,20 @@ void LineStream::read() {
   if (!reader_->next(bytes, offset) || offset != b.offset || static_cast<int64_t>(bytes.size()) != b.size) {
     Changed(input);
   }
+  read_ = true;
+  return bytes;
+}
+
+std::string_view LineStream::takeBlock() {
+  const std::string_view bytes = readBytes();
+  taken_ = blockLines_;
+  return bytes;
+}
+
+void LineStream::read() {
+  const TextSurvey& input = inputs_[input_];
+  const SurveyBlock& b = input.blocks[block_];
+  const std::string_view bytes = readBytes();
   const std::string_view text = raw_ ? bytes : decoder_->decode(bytes);
   // Only the file's last block can end in a last line without a line end,
   // or in the empty line a "\r" file ending in LF gets.
@@ -115,7 +129,6 @@ void LineStream::read() {
   if (!input.csv) ForEachLine(text, lineBreak, add);
   else if (CsvRecords::ForEachRecord(text, lineBreak, add) != 0) Changed(input);  // blocks end at record ends
   if (static_cast<int64_t>(lines_.size()) != b.lines) Changed(input);
-  read_ = true;
 }
 
 std::vector<std::string_view>::const_iterator LineStream::take(int64_t count, int64_t& got, bool& raw) {

@@ -39,6 +39,12 @@ class LineStream {
   int64_t blockSize() const { return inputs_[input_].blocks[block_].size; }
   // Copies the block at hand to the writer (it must be copyable).
   void copyTo(LineWriter& writer);
+  // Takes every line of the block at hand (it must be copyable) as the
+  // bytes they are in the file, valid until the next call.
+  std::string_view takeBlock();
+  // Whether the entries of the input at hand are CSV records, which may
+  // hold line breaks of their own.
+  bool records() const { return inputs_[input_].csv; }
   // Passes over the rest of the block at hand.
   void pass();
   // Takes up to `count` lines of the block at hand; they stay valid until the
@@ -52,6 +58,7 @@ class LineStream {
   void open();
   void read();
   void finishBlock();
+  std::string_view readBytes();
 
   const std::vector<TextSurvey>& inputs_;
   int32_t outputCodePage_;

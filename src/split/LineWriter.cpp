@@ -64,6 +64,12 @@ void LineWriter::copy(int fd, int64_t offset, int64_t size) {
   callbacks_.keepResponsive();
 }
 
+void LineWriter::bytes(std::string_view lines) {
+  flushRun();
+  buffer_ += lines;
+  if (buffer_.size() >= flushBytes_) flushBuffer();
+}
+
 void LineWriter::line(std::string_view text) {
   const size_t gap = lineBreak_.size();
   if (runBegin_ && text.data() == runEnd_ + gap && static_cast<size_t>(runEnd_ - runBegin_) < kMostRunBytes &&

@@ -27,6 +27,8 @@ class LineWriter {
   // Lines given from now on are bytes of the output's code page already
   // (read from a file in that code page), to be written as they are.
   void setRaw(bool raw);
+  // Lines with their breaks, bytes of the output's code page already.
+  void bytes(std::string_view lines);
   // Takes in what the lines given so far point to (they are about to go).
   void release() { flushRun(); }
   // Writes `size` bytes of the file `fd` from `offset` as they are.

@@ -1,6 +1,7 @@
 #include "split/StreamSplit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -238,24 +239,48 @@ SplitResult Run::dealt(int64_t headerLines) {
     progress_ = 0;
     int64_t i = 0;
     const bool half = plan_.mode == SplitMode::Half;
+    // The output's break ends every line of a block that could be copied.
+    const char lastOfBreak = lineBreak_.empty() ? '\n' : lineBreak_.back();
     while (i < n_ && ready(*s)) {
-      int64_t got = 0;
-      bool raw = false;
-      auto line = s->take(std::min(s->left(), n_ - i), got, raw);
-      for (auto& w : writers) {
-        if (w) w->setRaw(raw);
-      }
       // The file of line i, counted on rather than divided for every line.
       int64_t to = (half ? DealtTo(plan_, n_, i) : i % F) - first;
-      for (int64_t j = 0; j < got; ++j, ++line) {
-        if (to >= 0 && to < open && writers[static_cast<size_t>(to)]) {
-          writers[static_cast<size_t>(to)]->line(*line);
-          ++counts[static_cast<size_t>(to)];
-        }
+      const auto dealt = [&](int64_t j) {
         if (half) {
           to = DealtTo(plan_, n_, i + j + 1) - first;
         } else if (++to == F - first) {
           to = -first;
+        }
+      };
+      int64_t got = 0;
+      if (s->copyable() && !s->records() && s->left() <= n_ - i) {
+        // Bytes that stay as they are: each line goes with its break, cut
+        // straight from the block.
+        got = s->left();
+        const std::string_view bytes = s->takeBlock();
+        const char* p = bytes.data();
+        const char* const end = p + bytes.size();
+        for (int64_t j = 0; j < got; ++j) {
+          const auto* e = static_cast<const char*>(std::memchr(p, lastOfBreak, static_cast<size_t>(end - p)));
+          if (!e) throw InputChangedError("the input changed while it was being split");
+          if (to >= 0 && to < open && writers[static_cast<size_t>(to)]) {
+            writers[static_cast<size_t>(to)]->bytes({p, static_cast<size_t>(e + 1 - p)});
+            ++counts[static_cast<size_t>(to)];
+          }
+          p = e + 1;
+          dealt(j);
+        }
+      } else {
+        bool raw = false;
+        auto line = s->take(std::min(s->left(), n_ - i), got, raw);
+        for (auto& w : writers) {
+          if (w) w->setRaw(raw);
+        }
+        for (int64_t j = 0; j < got; ++j, ++line) {
+          if (to >= 0 && to < open && writers[static_cast<size_t>(to)]) {
+            writers[static_cast<size_t>(to)]->line(*line);
+            ++counts[static_cast<size_t>(to)];
+          }
+          dealt(j);
         }
       }
       i += got;
