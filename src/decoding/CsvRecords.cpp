@@ -29,12 +29,7 @@ std::string CsvRecords::RecordBreak(std::string_view text, const std::string& fa
     records.scan(text.substr(at, end - at), [&kind](size_t, size_t, uint8_t k) {
       if (kind == 0) kind = k;
     });
-    switch (kind) {
-      case line_ends::CrLf: return "\r\n";
-      case line_ends::Cr: return "\r";
-      case line_ends::Lf: return "\n";
-      default: break;
-    }
+    if (kind != 0) return std::string(line_ends::Text(kind));
     at = end;
   }
   return fallback;

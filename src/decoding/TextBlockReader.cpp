@@ -126,18 +126,20 @@ size_t TextBlockReader::cut(size_t window) const {
   return 0;
 }
 
+// Whether the last unit of the bytes is a CR, whose LF may come after them.
+bool TextBlockReader::endsInCr(const char* bytes, size_t length) const {
+  if (!twoBytes_) return length >= 1 && bytes[length - 1] == '\r';
+  if (length < 2) return false;
+  const char* u = bytes + length - 2;
+  return u[bigEndian_ ? 0 : 1] == 0 && u[bigEndian_ ? 1 : 0] == '\r';
+}
+
 // The same for CSV records: after the last record end in the window. A block
 // starts where a record does, so the quotes are counted from there.
 size_t TextBlockReader::recordCut(size_t window) const {
   const char* p = buffer_.get() + begin_;
   if (twoBytes_) window &= ~size_t{1};
-  // A CR at the window's very end may have its LF after it.
-  const size_t unit = twoBytes_ ? 2 : 1;
-  if (window >= unit) {
-    const char* u = p + window - unit;
-    const bool cr = twoBytes_ ? u[bigEndian_ ? 0 : 1] == 0 && u[bigEndian_ ? 1 : 0] == '\r' : *u == '\r';
-    if (cr) window -= unit;
-  }
+  if (endsInCr(p, window)) window -= twoBytes_ ? 2 : 1;
   CsvRecords records(units_);
   size_t last = 0;
   records.scan({p, window}, [&last](size_t, size_t next, uint8_t) { last = next; });
@@ -162,11 +164,7 @@ int64_t TextBlockReader::recordLength() const {
     size_t length = static_cast<size_t>(got) / unit * unit;
     if (length == 0) return 0;
     // A CR at the piece's end may have its LF in the next one.
-    const bool full = length + unit > piece.size();
-    const char* u = piece.data() + length - unit;
-    if (full && (twoBytes_ ? u[bigEndian_ ? 0 : 1] == 0 && u[bigEndian_ ? 1 : 0] == '\r' : *u == '\r')) {
-      length -= unit;
-    }
+    if (length + unit > piece.size() && endsInCr(piece.data(), length)) length -= unit;
     int64_t end = 0;
     records.scan({piece.data(), length}, [&end, at](size_t, size_t next, uint8_t) {
       if (end == 0) end = at + static_cast<int64_t>(next);

@@ -55,6 +55,7 @@ class TextBlockReader {
   void fill(size_t want);
   size_t cut(size_t window) const;
   size_t recordCut(size_t window) const;
+  bool endsInCr(const char* bytes, size_t length) const;
   int64_t recordLength() const;
 
   int fd_ = -1;

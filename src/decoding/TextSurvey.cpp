@@ -183,7 +183,7 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
   int64_t offset = 0;
   unsigned last = 0;
   int64_t textBytes = 0;
-  std::vector<int64_t> textLines;  // CSV: each block's lines, beside its records
+  int64_t textLines = 0;  // CSV: the lines, beside the records
   const auto nextBlock = [&] {
     try {
       return reader.next(block, offset);
@@ -193,21 +193,23 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
     }
   };
   while (nextBlock()) {
-    const EndCounts ends = utf16 ? CountUnitEnds(block, be) : CountEnds(block);
     SurveyBlock b;
     b.offset = offset;
     b.size = static_cast<int64_t>(block.size());
-    b.lines = ends.total();
-    b.ends = ends.mask();
     if (csv) {
-      textLines.push_back(b.lines);
-      b.lines = 0;
-      b.ends = 0;
+      // Only the breaks between records count for the block; every line
+      // end counts for the lines.
+      const int64_t lineEnds = records.lineEnds();
       records.scan(block, [&](size_t, size_t, uint8_t kind) {
         ++b.lines;
         b.ends |= kind;
         if (firstRecordEnd == 0) firstRecordEnd = kind;
       });
+      textLines += records.lineEnds() - lineEnds;
+    } else {
+      const EndCounts ends = utf16 ? CountUnitEnds(block, be) : CountEnds(block);
+      b.lines = ends.total();
+      b.ends = ends.mask();
     }
     last = LastChar(block, utf16, be);
     b.endsLine = last == '\r' || last == '\n';
@@ -254,10 +256,7 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
     return survey;
   }
   // CSV: the break between records, not one inside a quoted field.
-  const std::string fileBreak = firstRecordEnd == line_ends::CrLf ? "\r\n"
-                                : firstRecordEnd == line_ends::Cr ? "\r"
-                                : firstRecordEnd == line_ends::Lf ? "\n"
-                                                                  : detectedBreak;
+  const std::string fileBreak = firstRecordEnd != 0 ? std::string(line_ends::Text(firstRecordEnd)) : detectedBreak;
   lineBreak = fileBreak;
   survey.lineBreak = fileBreak;
   if ((code == cp::Utf8 || code == cp::Utf8Bom) && !utf8Valid) throw TextFileError("invalid UTF-8");
@@ -288,8 +287,7 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
   survey.textLines = survey.lines;
   if (csv) {
     // Lines as the file's own line break cuts them, not the records' break.
-    survey.textLines = int64_t{!final.endsLine} + int64_t{detectedBreak == "\r" && last == '\n'};
-    for (const int64_t n : textLines) survey.textLines += n;
+    survey.textLines = textLines + int64_t{!final.endsLine} + int64_t{detectedBreak == "\r" && last == '\n'};
   }
   return survey;
 }

@@ -5,6 +5,7 @@
 // later pass can copy or pass over whole blocks without looking at them.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decoding/CheckCCode.h"
@@ -16,6 +17,14 @@ namespace line_ends {
 constexpr uint8_t CrLf = 1;
 constexpr uint8_t Cr = 2;  // lone
 constexpr uint8_t Lf = 4;  // lone
+
+// The line break of one kind ("" for none), and the kind of a line break.
+constexpr std::string_view Text(uint8_t kind) {
+  return kind == CrLf ? "\r\n" : kind == Cr ? "\r" : kind == Lf ? "\n" : "";
+}
+constexpr uint8_t Of(std::string_view lineBreak) {
+  return lineBreak == "\r\n" ? CrLf : lineBreak == "\r" ? Cr : lineBreak == "\n" ? Lf : 0;
+}
 }  // namespace line_ends
 
 struct SurveyBlock {

@@ -8,13 +8,6 @@ namespace varnopel {
 
 namespace {
 
-uint8_t BreakKind(std::string_view lineBreak) {
-  if (lineBreak == "\r\n") return line_ends::CrLf;
-  if (lineBreak == "\r") return line_ends::Cr;
-  if (lineBreak == "\n") return line_ends::Lf;
-  return 0;
-}
-
 bool IsUtf8(int32_t codePage) { return codePage == cp::Utf8 || codePage == cp::Utf8Bom; }
 
 [[noreturn]] void Changed(const TextSurvey& input) {
@@ -24,13 +17,15 @@ bool IsUtf8(int32_t codePage) { return codePage == cp::Utf8 || codePage == cp::U
 }  // namespace
 
 LineStream::LineStream(const std::vector<TextSurvey>& inputs, int32_t outputCodePage, std::string_view outputBreak)
-    : inputs_(inputs), outputCodePage_(outputCodePage), breakKind_(BreakKind(outputBreak)) {
+    : inputs_(inputs), outputCodePage_(outputCodePage), breakKind_(line_ends::Of(outputBreak)) {
   for (const TextSurvey& input : inputs_) {
     for (const SurveyBlock& b : input.blocks) bytesTotal_ += b.size;
   }
 }
 
 LineStream::~LineStream() = default;
+
+void LineStream::changed() const { Changed(inputs_[input_]); }
 
 void LineStream::open() {
   const TextSurvey& input = inputs_[input_];

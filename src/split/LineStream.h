@@ -45,6 +45,9 @@ class LineStream {
   // Whether the entries of the input at hand are CSV records, which may
   // hold line breaks of their own.
   bool records() const { return inputs_[input_].csv; }
+  // Throws InputChangedError for the input at hand: its bytes are not what
+  // was surveyed.
+  [[noreturn]] void changed() const;
   // Passes over the rest of the block at hand.
   void pass();
   // Takes up to `count` lines of the block at hand; they stay valid until the

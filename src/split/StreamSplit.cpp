@@ -251,6 +251,12 @@ SplitResult Run::dealt(int64_t headerLines) {
           to = -first;
         }
       };
+      // The writer of line i + j, counted on, if this pass writes its file.
+      const auto target = [&]() -> LineWriter* {
+        if (to < 0 || to >= open || !writers[static_cast<size_t>(to)]) return nullptr;
+        ++counts[static_cast<size_t>(to)];
+        return writers[static_cast<size_t>(to)].get();
+      };
       int64_t got = 0;
       if (s->copyable() && !s->records() && s->left() <= n_ - i) {
         // Bytes that stay as they are: each line goes with its break, cut
@@ -261,11 +267,8 @@ SplitResult Run::dealt(int64_t headerLines) {
         const char* const end = p + bytes.size();
         for (int64_t j = 0; j < got; ++j) {
           const auto* e = static_cast<const char*>(std::memchr(p, lastOfBreak, static_cast<size_t>(end - p)));
-          if (!e) throw InputChangedError("the input changed while it was being split");
-          if (to >= 0 && to < open && writers[static_cast<size_t>(to)]) {
-            writers[static_cast<size_t>(to)]->bytes({p, static_cast<size_t>(e + 1 - p)});
-            ++counts[static_cast<size_t>(to)];
-          }
+          if (!e) s->changed();
+          if (LineWriter* w = target()) w->bytes({p, static_cast<size_t>(e + 1 - p)});
           p = e + 1;
           dealt(j);
         }
@@ -276,10 +279,7 @@ SplitResult Run::dealt(int64_t headerLines) {
           if (w) w->setRaw(raw);
         }
         for (int64_t j = 0; j < got; ++j, ++line) {
-          if (to >= 0 && to < open && writers[static_cast<size_t>(to)]) {
-            writers[static_cast<size_t>(to)]->line(*line);
-            ++counts[static_cast<size_t>(to)];
-          }
+          if (LineWriter* w = target()) w->line(*line);
           dealt(j);
         }
       }
