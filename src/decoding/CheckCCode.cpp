@@ -17,6 +17,7 @@
 #include "decoding/FileSystemCalls.h"
 #include "decoding/PageFiller.h"
 #include "decoding/PieceDecoder.h"
+#include "decoding/TextEscapes.h"
 #include "decoding/Utf8.h"
 
 namespace varnopel {
@@ -96,8 +97,8 @@ bool AllAscii(const unsigned char* p, size_t size, const KeepAlive& keepAlive) {
 
 std::shared_ptr<const TextChunk> DecodeUtf16(const unsigned char* p, size_t size, bool bigEndian,
                                              const KeepAlive& keepAlive) {
-  const size_t units = size / 2;  // a final odd byte is dropped
-  ByteBuffer out = AllocateBytes(units * 3);
+  const size_t units = size / 2;
+  ByteBuffer out = AllocateBytes(units * 3 + escapes::kSize);
   char* o = out.get();
   bool loneSurrogates = false;
   // In pieces, never cut between the two halves of a pair.
@@ -112,6 +113,7 @@ std::shared_ptr<const TextChunk> DecodeUtf16(const unsigned char* p, size_t size
     i = end;
     if (keepAlive) keepAlive();
   }
+  o = PutOddByte(p, size, o);
   const size_t length = static_cast<size_t>(o - out.get());
   ResizeBytes(out, length);
   return std::make_shared<TextChunk>(std::move(out), 0, length, loneSurrogates);
@@ -271,7 +273,6 @@ DecodedFile DecodeText(ByteBuffer bytes, size_t length, int32_t& codePage, std::
                                   : std::initializer_list<unsigned char>{0xFF, 0xFE})
                         ? 2
                         : 0;
-      if (length - skip == 1) throw TextFileError("a single byte after the UTF-16 byte-order mark");
       file.text = DecodeUtf16(p + skip, length - skip, be, keepAlive);
       break;
     }

@@ -18,6 +18,13 @@ constexpr int32_t Jis = 50220;
 constexpr int32_t Utf7 = 65000;
 constexpr int32_t Utf8Bom = 65001;
 constexpr int32_t Utf8 = 65002;
+// UTF-16 read without a byte-order mark, and so written again.
+constexpr int32_t Utf16LENoMark = 1202;
+constexpr int32_t Utf16BENoMark = 1203;
+
+constexpr bool IsUtf16(int32_t codePage) { return codePage >= Utf16LE && codePage <= Utf16BENoMark; }
+constexpr bool IsUtf16BE(int32_t codePage) { return codePage == Utf16BE || codePage == Utf16BENoMark; }
+constexpr bool IsUtf8(int32_t codePage) { return codePage == Utf8 || codePage == Utf8Bom; }
 }  // namespace cp
 
 // Short display name: "SJIS", "UTF16LE", "UTF8", ... or "Unknown".

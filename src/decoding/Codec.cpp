@@ -56,11 +56,11 @@ void SubstituteAndNote(const void* context, UConverterToUnicodeArgs* args, const
   ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, status);
 }
 
-// Output space that grows as needed; one input byte gives at most three
-// UTF-8 bytes in these code pages, so it rarely has to.
+// Output space that grows as needed; one input byte gives at most four
+// bytes (an escaped byte) in these code pages, so it rarely has to.
 struct Utf8Output {
   explicit Utf8Output(size_t inputSize)
-      : capacity(inputSize * 3 + 16), buffer(AllocateBytes(capacity)), pos(buffer.get()) {}
+      : capacity(inputSize * 4 + 16), buffer(AllocateBytes(capacity)), pos(buffer.get()) {}
   size_t used() const { return static_cast<size_t>(pos - buffer.get()); }
   char* end() const { return buffer.get() + capacity; }
   void grow() {

@@ -12,18 +12,22 @@ namespace varnopel {
 // none. UTF-8 and UTF-16 are handled without a converter.
 const char* ConverterName(int32_t codePage);
 
-// What a decoding met: bytes that do not decode (they became U+FFFD), and
-// characters that text in the code page hardly ever holds (C1 controls and
-// private use, which a wrong Japanese guess gives). Only Shift_JIS and EUC-JP
-// look for the second.
+// What a decoding met: bytes that do not decode (kept as escaped bytes),
+// and characters that text in the code page hardly ever holds (C1 controls
+// and private use, which a wrong Japanese guess gives). Only Shift_JIS,
+// EUC-JP and JIS count sequences and look for the second.
 struct DecodeFlags {
   bool invalid = false;
   bool unusual = false;
-  // Some character would be written back as other bytes than were read (a
-  // code that shares its character with another); only Shift_JIS and
-  // EUC-JP say so.
-  bool changed = false;
+  int64_t invalidSequences = 0;  // codes that did not decode
+  int64_t multiByte = 0;         // characters of two or more bytes that did
   bool doubtful() const { return invalid || unusual; }
+  void add(const DecodeFlags& other) {
+    invalid |= other.invalid;
+    unusual |= other.unusual;
+    invalidSequences += other.invalidSequences;
+    multiByte += other.multiByte;
+  }
 };
 
 // Decodes `size` bytes in `codePage` (a converter code page) to UTF-8; bytes

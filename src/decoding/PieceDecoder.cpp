@@ -4,6 +4,7 @@
 
 #include "decoding/CodePage.h"
 #include "decoding/JapaneseCodeTable.h"
+#include "decoding/TextEscapes.h"
 #include "decoding/TextFileError.h"
 #include "decoding/Utf8.h"
 
@@ -42,6 +43,11 @@ char* DecodeUtf16Units(const unsigned char* p, size_t units, bool bigEndian, cha
   return o;
 }
 
+char* PutOddByte(const unsigned char* p, size_t size, char* out) {
+  if (size % 2 == 0) return out;
+  return PutCodePoint(out, escapes::Byte(escapes::Family::Utf16, p[size - 1]));
+}
+
 PieceDecoder::PieceDecoder(int32_t codePage) : codePage_(codePage) {
   japanese_ = JapaneseCodeTable::forCodePage(codePage);
   switch (codePage) {
@@ -49,6 +55,8 @@ PieceDecoder::PieceDecoder(int32_t codePage) : codePage_(codePage) {
     case cp::Utf8Bom:
     case cp::Utf16LE:
     case cp::Utf16BE:
+    case cp::Utf16LENoMark:
+    case cp::Utf16BENoMark:
     case cp::Ansi: return;
     default:
       if (!ConverterName(codePage)) throw TextFileError("code page not supported: " + std::to_string(codePage));
@@ -70,9 +78,12 @@ std::string_view PieceDecoder::decode(std::string_view bytes) {
     case cp::Utf8:
     case cp::Utf8Bom: return bytes;
     case cp::Utf16LE:
-    case cp::Utf16BE: {
-      char* out = room(size / 2 * 3 + 1);
-      char* end = DecodeUtf16Units(p, size / 2, codePage_ == cp::Utf16BE, out, loneSurrogates_);
+    case cp::Utf16BE:
+    case cp::Utf16LENoMark:
+    case cp::Utf16BENoMark: {
+      char* out = room(size / 2 * 3 + escapes::kSize);
+      char* end = DecodeUtf16Units(p, size / 2, cp::IsUtf16BE(codePage_), out, loneSurrogates_);
+      end = PutOddByte(p, size, end);
       return {out, static_cast<size_t>(end - out)};
     }
     case cp::Ansi: {
@@ -90,7 +101,7 @@ std::string_view PieceDecoder::decode(std::string_view bytes) {
     default: break;
   }
   if (japanese_) {
-    char* out = room(size * 3 + 1);
+    char* out = room(size * 4 + 1);
     char* end = japanese_->decode(p, size, out, flags_, {});
     return {out, static_cast<size_t>(end - out)};
   }
@@ -99,9 +110,7 @@ std::string_view PieceDecoder::decode(std::string_view bytes) {
   DecodeFlags flags;
   buffer_ = DecodeToUtf8(codePage_, bytes.data(), size, outSize, flags);
   capacity_ = outSize;
-  flags_.invalid |= flags.invalid;
-  flags_.unusual |= flags.unusual;
-  flags_.changed |= flags.changed;
+  flags_.add(flags);
   return {buffer_.get(), outSize};
 }
 

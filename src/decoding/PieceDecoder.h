@@ -16,6 +16,10 @@ class JapaneseCodeTable;
 // surrogates keep their 3-byte form. Returns the end of the text.
 char* DecodeUtf16Units(const unsigned char* p, size_t units, bool bigEndian, char* out, bool& loneSurrogates);
 
+// A final odd byte of UTF-16 text, kept as an escaped byte after the units
+// of `size` bytes at p (room for four bytes more); returns the new end.
+char* PutOddByte(const unsigned char* p, size_t size, char* out);
+
 class PieceDecoder {
  public:
   // Throws TextFileError for a code page without a decoder.

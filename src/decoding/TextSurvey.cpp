@@ -212,9 +212,10 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
       b.ends = ends.mask();
     }
     last = LastChar(block, utf16, be);
-    b.endsLine = last == '\r' || last == '\n';
+    // A final odd byte of UTF-16 is kept after the last unit.
+    b.endsLine = (last == '\r' || last == '\n') && !(utf16 && block.size() % 2 != 0);
     survey.blocks.push_back(b);
-    textBytes += utf16 ? static_cast<int64_t>(block.size() / 2 * 2) : b.size;
+    textBytes += b.size;
     if (checkUtf8 && utf8Valid) {
       bool blockNonAscii = false;
       utf8Valid = IsValidUtf8(reinterpret_cast<const unsigned char*>(block.data()), block.size(), blockNonAscii);
@@ -260,17 +261,14 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
   lineBreak = fileBreak;
   survey.lineBreak = fileBreak;
   if ((code == cp::Utf8 || code == cp::Utf8Bom) && !utf8Valid) throw TextFileError("invalid UTF-8");
-  if (utf16 && survey.size - survey.textStart == 1) {
-    throw TextFileError("a single byte after the UTF-16 byte-order mark");
-  }
   if (records.quoteOpen()) throw TextFileError(CsvRecords::UnclosedQuote(records.recordLine()));
 
   switch (code) {
     case cp::Ansi:
     case cp::Utf8:
-    case cp::Utf8Bom: survey.roundTrips = true; break;
+    case cp::Utf8Bom:
     case cp::ShiftJis:
-    case cp::EucJp: survey.roundTrips = !flags.invalid && !flags.changed; break;
+    case cp::EucJp: survey.roundTrips = true; break;
     default: break;
   }
   if (onlyMark && (code == cp::Utf8 || code == cp::Utf8Bom)) textBytes = 0;

@@ -110,3 +110,7 @@ void JisEncoder::encode(std::string_view utf8, std::string& out) {
 void JisEncoder::end(std::string& out) { switchTo(Set::Ascii, out); }
 
 }  // namespace varnopel
+
+namespace varnopel {
+bool JisEncoder::holds(char32_t c) const { return c < 0x80 || (c < 0x10000 && Table()[c].set != Set::None); }
+}  // namespace varnopel

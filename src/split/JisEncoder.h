@@ -14,6 +14,8 @@ class JisEncoder {
   void encode(std::string_view utf8, std::string& out);
   // Returns to ASCII, as a file must end.
   void end(std::string& out);
+  // Whether c is written as itself.
+  bool holds(char32_t c) const;
 
   enum class Set : uint8_t { Ascii, Roman, Jis0208, Jis0212, Katakana, None };
   struct Code {

@@ -2,7 +2,9 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <stdexcept>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,17 +44,34 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
-// Where the first lone surrogate (ED A0..BF ..) starts, or npos. ED is
-// always a lead byte, so a byte search finds every one.
-size_t FindLoneSurrogate(std::string_view s) {
-  for (size_t at = s.find('\xED'); at != std::string_view::npos; at = s.find('\xED', at + 1)) {
-    if (at + 1 < s.size() && static_cast<unsigned char>(s[at + 1]) >= 0xA0) return at;
+// Where the first lone surrogate (ED A0..BF ..) or escape (F4 90..BF ..)
+// starts, or npos. Both lead bytes are never trail bytes, so a byte search
+// finds every one.
+size_t FindSpecial(std::string_view s) {
+  for (size_t at = s.find_first_of("\xED\xF4"); at != std::string_view::npos; at = s.find_first_of("\xED\xF4", at + 1)) {
+    if (at + 1 < s.size() && static_cast<unsigned char>(s[at + 1]) >= (s[at] == '\xED' ? 0xA0 : 0x90)) return at;
   }
   return std::string_view::npos;
 }
 
-// The character written for code point c: a lone surrogate becomes U+FFFD.
-char32_t Writable(char32_t c) { return IsSurrogate(c) ? 0xFFFD : c; }
+// The character written for code point c: a lone surrogate or an escaped
+// byte becomes U+FFFD.
+char32_t Writable(char32_t c) { return IsSurrogate(c) || escapes::IsByte(c) ? 0xFFFD : c; }
+
+// The characters of Windows-1252, for what that code page holds.
+bool AnsiHolds(char32_t c) {
+  static const std::vector<char32_t> held = [] {
+    std::vector<char32_t> v;
+    const Utf8Char* table = Ansi1252Table();
+    for (int b = 0; b < 256; ++b) {
+      const auto* p = reinterpret_cast<const unsigned char*>(table[b].bytes);
+      v.push_back(NextCodePoint(p, p + table[b].size));
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+  }();
+  return std::binary_search(held.begin(), held.end(), c);
+}
 
 void PutUnit(std::string& out, unsigned u, bool bigEndian) {
   const char hi = static_cast<char>(u >> 8);
@@ -77,7 +96,7 @@ struct OutputEncoder::Converter {
 };
 
 OutputEncoder::OutputEncoder(int32_t codePage, bool mayHoldLoneSurrogates)
-    : mayHoldLoneSurrogates_(mayHoldLoneSurrogates) {
+    : mayHoldLoneSurrogates_(mayHoldLoneSurrogates), family_(escapes::FamilyOfCodePage(codePage)) {
   switch (codePage) {
     case cp::Utf8:
     case cp::Utf8Bom:
@@ -93,6 +112,8 @@ OutputEncoder::OutputEncoder(int32_t codePage, bool mayHoldLoneSurrogates)
       kind_ = Kind::Utf16BE;
       bom_ = true;
       return;
+    case cp::Utf16LENoMark: kind_ = Kind::Utf16LE; return;
+    case cp::Utf16BENoMark: kind_ = Kind::Utf16BE; return;
     case cp::ShiftJis:
     case cp::EucJp:
       kind_ = Kind::Japanese;
@@ -126,18 +147,21 @@ void OutputEncoder::encode(std::string_view utf8, std::string& out) {
     return;
   }
   switch (kind_) {
-    case Kind::Utf8:
+    case Kind::Utf8: {
       if (!mayHoldLoneSurrogates_) {
         out += utf8;
         return;
       }
-      for (size_t at = FindLoneSurrogate(utf8); at != std::string_view::npos; at = FindLoneSurrogate(utf8)) {
+      for (size_t at = FindSpecial(utf8); at != std::string_view::npos; at = FindSpecial(utf8)) {
         out += utf8.substr(0, at);
-        out += "\xEF\xBF\xBD";
-        utf8.remove_prefix(at + 3);
+        const auto* p = reinterpret_cast<const unsigned char*>(utf8.data() + at);
+        const char32_t c = NextCodePoint(p, p + 4);
+        if (!escapes::IsMarker(c)) out += "\xEF\xBF\xBD";
+        utf8.remove_prefix(at + (c >= 0x10000 ? 4 : 3));
       }
       out += utf8;
       return;
+    }
     case Kind::Utf16LE:
     case Kind::Utf16BE: {
       const bool be = kind_ == Kind::Utf16BE;
@@ -145,6 +169,14 @@ void OutputEncoder::encode(std::string_view utf8, std::string& out) {
       const auto* end = p + utf8.size();
       while (p < end) {
         char32_t c = NextCodePoint(p, end);
+        if (escapes::IsEscape(c)) {
+          if (escapes::IsMarker(c)) continue;
+          if (escapes::FamilyOf(c) == family_) {
+            out += static_cast<char>(escapes::Low(c));
+            continue;
+          }
+          c = 0xFFFD;
+        }
         if (c >= 0x10000) {
           c -= 0x10000;
           PutUnit(out, 0xD800 + (c >> 10), be);
@@ -162,8 +194,20 @@ void OutputEncoder::encode(std::string_view utf8, std::string& out) {
 }
 
 bool OutputEncoder::passesThrough(std::string_view utf8) const {
-  if (kind_ == Kind::Utf8) return !mayHoldLoneSurrogates_ || FindLoneSurrogate(utf8) == std::string_view::npos;
+  if (kind_ == Kind::Utf8) return !mayHoldLoneSurrogates_ || FindSpecial(utf8) == std::string_view::npos;
   return asciiCompatible_ && IsAscii(utf8);
+}
+
+bool OutputEncoder::holds(char32_t c) const {
+  if (escapes::IsMarker(c)) return true;
+  if (escapes::IsByte(c)) return escapes::FamilyOf(c) == family_ && family_ != escapes::Family::None;
+  if (IsSurrogate(c)) return kind_ == Kind::Utf16LE || kind_ == Kind::Utf16BE;
+  switch (kind_) {
+    case Kind::Japanese: return japanese_->holds(c);
+    case Kind::Jis: return jis_.holds(c);
+    case Kind::Converter: return !asciiCompatible_ || AnsiHolds(c);
+    default: return true;
+  }
 }
 
 void OutputEncoder::end(std::string& out) {
@@ -186,6 +230,7 @@ void OutputEncoder::convert(std::string_view utf8, std::string& out, bool flush)
     UChar* u = units;
     while (p < end && u + 2 <= units + std::size(units)) {
       const char32_t c = Writable(NextCodePoint(p, end));
+      if (escapes::IsMarker(c)) continue;
       if (c >= 0x10000) {
         *u++ = static_cast<UChar>(0xD800 + ((c - 0x10000) >> 10));
         *u++ = static_cast<UChar>(0xDC00 + ((c - 0x10000) & 0x3FF));

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "decoding/TextEscapes.h"
 #include "split/JisEncoder.h"
 
 struct UConverter;
@@ -19,6 +20,8 @@ class OutputEncoder {
   // 65002 is written like 65001 (with the mark); 0 as UTF-8 without a mark.
   // Lone surrogates (text read from UTF-16) are written as U+FFFD, or as one
   // substitution character where that has no code; only UTF-16 keeps them.
+  // Escaped bytes and markers (TextEscapes.h) are written back into their
+  // own code page; elsewhere escaped bytes are substituted and markers left.
   // A caller that knows its text holds none says so, and UTF-8 is then
   // copied without looking. Throws std::runtime_error for a code page
   // without a converter.
@@ -38,6 +41,10 @@ class OutputEncoder {
   bool mayPassThrough() const { return kind_ == Kind::Utf8 || asciiCompatible_; }
   // Ends the file: returns a stateful encoding (JIS, UTF-7) to its start.
   void end(std::string& out);
+  // Whether c is written as itself: an escaped byte only into the code page
+  // it was read in, a lone surrogate only into UTF-16; markers add no text
+  // and count as held. Everything else becomes a substitution character.
+  bool holds(char32_t c) const;
 
  private:
   enum class Kind { Utf8, Utf16LE, Utf16BE, Japanese, Jis, Converter };
@@ -47,6 +54,7 @@ class OutputEncoder {
   bool bom_ = false;
   bool asciiCompatible_ = false;  // ASCII text may be copied as it is
   bool mayHoldLoneSurrogates_;
+  escapes::Family family_ = escapes::Family::None;
   const JapaneseCodeTable* japanese_ = nullptr;  // Shift_JIS, EUC-JP
   JisEncoder jis_;
   struct Converter;
