@@ -44,7 +44,7 @@ _varnopel_split()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--files --lines --head --size --deal --reverse
             --shuffle --seed --sort --dedup --order --name-order --csv --out --eol
-            --only --header --force --plan --detect --quiet -q --help -h
+            --only --header --force --replace --plan --detect --quiet -q --help -h
             --version -V --' -- "$cur"))
         return
     fi

@@ -189,6 +189,7 @@ class TVarnopelForm : public QMainWindow {
   void Button8DescendClick();
   void Button10CompressClick();
   void Button3ExecClick();
+  bool MayWriteEveryCharacter();
   void Button4OpenClick();
   void Button0CancelClick();
   void SendTo1Click();

@@ -14,6 +14,7 @@
 #include "app/OperationScope.h"
 #include "app/TVarnopelForm.h"
 #include "app/TVarnopelFormPrivate.h"
+#include "decoding/TextEscapes.h"
 #include "split/OutputFile.h"
 #include "split/OutputFileName.h"
 
@@ -95,6 +96,32 @@ void TVarnopelForm::RereadInputFiles() {
   ReadInputFiles(names, LoadRoad::Reread);
 }
 
+// Characters the output's code page cannot hold (inputs of other code
+// pages joined) are never substituted unasked: true when there are none or
+// the user lets them be replaced.
+bool TVarnopelForm::MayWriteEveryCharacter() {
+  UnwritableText bad;
+  try {
+    bad = Session1_.findUnwritable({}, [this] { Pump().step(); });
+  } catch (const std::exception&) {
+    return true;  // an input that cannot be read again fails the run itself, with its message
+  }
+  if (bad.count == 0) return true;
+  const auto hex = [](uint value, int width) {
+    return QString::number(value, 16).toUpper().rightJustified(width, u'0');
+  };
+  const char32_t c = bad.character;
+  QString character;
+  if (escapes::IsByte(c)) character = QStringLiteral("読めないバイト 0x") + hex(escapes::Low(c), 2);
+  else if (c >= 0xD800 && c <= 0xDFFF) character = QStringLiteral("対のないサロゲート U+") + hex(c, 4);
+  else character = QStringLiteral("「") + QString::fromUcs4(&c, 1) + QStringLiteral("」(U+") + hex(c, 4) + u')';
+  const QString text = QStringLiteral("出力の文字コード (%1) で書けない文字が %2 個あります。\r\n最初は %3 の %4 行目の %5 です。\r\n\r\n")
+                           .arg(QString::fromStdString(CodePageName(Session1_.codePage())), FormatCount(bad.count),
+                                FileNamePart(QFile::decodeName(bad.path.c_str())), FormatCount(bad.line), character) +
+                       QStringLiteral("代替文字に置き換えて書き出しますか？\r\n（いいえ: 何も書き出しません）");
+  return dialogs().question(text);
+}
+
 void TVarnopelForm::Button3ExecClick() {
   if (IsBusy() || Edit1InFile->text().trimmed().isEmpty() || Edit2OutFolder->text().trimmed().isEmpty() ||
       ListView2->topLevelItemCount() == 0) {
@@ -122,6 +149,11 @@ void TVarnopelForm::Button3ExecClick() {
       StatusPanel1()->setText(FileNamePart(Edit1InFile->text()) + QStringLiteral(" の処理を打切りました"));
       return;
     }
+  }
+
+  if (!MayWriteEveryCharacter()) {
+    StatusPanel1()->setText(FileNamePart(Edit1InFile->text()) + QStringLiteral(" の処理を打切りました"));
+    return;
   }
 
   EnableWorkControls(false);

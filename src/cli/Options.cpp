@@ -152,6 +152,7 @@ Options ParseOptions(int argc, char** argv) {
       o.header = static_cast<int64_t>(ParseNumber(arg, value(), kMaxCount));
     } else if (arg == "--csv") flag(o.csv);
     else if (arg == "--force") flag(o.force);
+    else if (arg == "--replace") flag(o.replace);
     else if (arg == "--plan") flag(o.plan);
     else if (arg == "--detect") flag(o.detect);
     else if (arg == "--quiet" || arg == "-q") flag(o.quiet);
@@ -216,6 +217,10 @@ Output:
                    every file and leave them out of the split
   --force          replace existing files; without it nothing is written
                    when any of the files to write exists
+  --replace        write characters that the output's code page cannot hold
+                   (joined inputs of other code pages) as its substitution
+                   character; without it nothing is written when there are
+                   any, and the first is named (status 1)
 
 Information (writes nothing):
   --plan           print each file to write and its line count (header lines
@@ -231,7 +236,8 @@ Information (writes nothing):
 Exit status:
     0  done, also when there were no lines to split
     1  an input cannot be read or decoded, or there is not memory enough to
-       hold it; nothing was written
+       hold it, or the output's code page cannot hold a character of the
+       text (see --replace); nothing was written
     2  usage error; nothing was written
     3  files to write exist and --force was not given; nothing was written
     4  a path holds a control character; nothing was written

@@ -384,6 +384,33 @@ int RunCommand(const Options& o) {
     if (hi > plan.files) throw UsageError("--only: there are " + std::to_string(plan.files) + " files");
   }
 
+  // Never a silent substitution: what the output cannot hold is named
+  // before anything is written.
+  if (!o.replace) {
+    UnwritableText bad;
+    try {
+      bad = session.findUnwritable(header, [] {
+        if (gSignal) throw Interrupted{};
+      });
+    } catch (const Interrupted&) {
+      return Interrupt(progress, 0);
+    } catch (const InputChangedError&) {
+      return ReadAgainFailed(progress);
+    } catch (const ReadError&) {
+      return ReadAgainFailed(progress);
+    } catch (const TextFileError&) {
+      return ReadAgainFailed(progress);
+    }
+    if (bad.count > 0) {
+      progress.clear();
+      Fail(std::to_string(bad.count) + (bad.count == 1 ? " character" : " characters") + " cannot be written in " +
+           CodePageName(session.codePage()) + ", the code page of the output (that of the last input): the first is " +
+           DescribeCharacter(bad.character, bad.inputCodePage) + " on line " + std::to_string(bad.line) + " of " +
+           Printable(bad.path) + "; nothing was written (--replace writes them as substitution characters)");
+      return kExitUnreadable;
+    }
+  }
+
   const std::string& input = names.back();
   const std::string folder = o.outFolder.empty() ? FolderOf(input) : o.outFolder;
   Callbacks callbacks(o, folder, input, lineBreak, n, progress);

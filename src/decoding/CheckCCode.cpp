@@ -305,7 +305,7 @@ DecodedFile DecodeText(ByteBuffer bytes, size_t length, int32_t& codePage, std::
       }
       file.invalidSequence = flags.invalid;
       bytes.reset();
-      file.text = std::make_shared<TextChunk>(std::move(out), 0, outSize);
+      file.text = std::make_shared<TextChunk>(std::move(out), 0, outSize, true);  // escapes, markers
       break;
     }
   }

@@ -220,6 +220,12 @@ SizePlan SplitSession::planBySize(int64_t limit, std::string_view lineBreak,
   return PlanBySize(lines_, header, codePage_, lineBreak, limit, keepAlive);
 }
 
+UnwritableText SplitSession::findUnwritable(const std::vector<std::string_view>& header,
+                                            const KeepAlive& keepAlive) const {
+  if (!textHeld()) return FindUnwritable(surveys_, codePage_, keepAlive);
+  return FindUnwritable(lines_, inputs_, csv_, header, codePage_, keepAlive);
+}
+
 SplitResult SplitSession::run(const SplitPlan& plan, SplitCallbacks& callbacks,
                               const std::vector<std::string_view>& header) {
   SessionCallbacks session(callbacks, codePage_);

@@ -13,6 +13,7 @@
 #include "decoding/CodePage.h"
 #include "decoding/TextSurvey.h"
 #include "session/LoadEvents.h"
+#include "session/UnwritableText.h"
 #include "split/SplitCallbacks.h"
 #include "split/SplitPlan.h"
 #include "split/SizePlan.h"
@@ -103,6 +104,11 @@ class SplitSession {
   // on the session's code page says so. Throws as RunSplit does; streamed,
   // also InputChangedError when an input changed since it was surveyed.
   SplitResult run(const SplitPlan& plan, SplitCallbacks& callbacks, const std::vector<std::string_view>& header = {});
+
+  // The characters that the output's code page cannot hold, in the lines
+  // to write and the header (streamed, the inputs are read again for it).
+  UnwritableText findUnwritable(const std::vector<std::string_view>& header = {},
+                                const KeepAlive& keepAlive = {}) const;
 
   const std::vector<InputFile>& inputs() const { return inputs_; }
   // The lines in memory (empty while streamed).

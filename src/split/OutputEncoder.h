@@ -15,6 +15,10 @@ namespace varnopel {
 
 class JapaneseCodeTable;
 
+// Whether text read in the code page may hold what UTF-8 output must not
+// copy as it is: lone surrogates, escaped bytes, markers.
+inline bool MayHoldEscapes(int32_t codePage) { return !cp::IsUtf8(codePage) && codePage != cp::Ansi; }
+
 class OutputEncoder {
  public:
   // 65002 is written like 65001 (with the mark); 0 as UTF-8 without a mark.

@@ -35,6 +35,9 @@ class LineList {
 
   void clear();
 
+  // The text of the k-th file appended that had lines, in order.
+  std::string_view chunkText(size_t k) const { return chunks_[k]->view(); }
+
   // Whether some text appended may hold lone surrogates (read from UTF-16).
   bool mayHoldLoneSurrogates() const { return mayHoldLoneSurrogates_; }
 

@@ -1,0 +1,150 @@
+#include "session/UnwritableText.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "decoding/CheckCCode.h"
+#include "decoding/PieceDecoder.h"
+#include "decoding/TextBlockReader.h"
+#include "decoding/TextEscapes.h"
+#include "decoding/CsvRecords.h"
+#include "decoding/Utf8.h"
+#include "split/OutputEncoder.h"
+
+namespace varnopel {
+
+namespace {
+
+// Calls found(offset, c) for each character of the text that the encoder
+// does not write as itself.
+template <class Found>
+void Scan(std::string_view text, const OutputEncoder& encoder, Found&& found) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = begin + text.size();
+  for (const unsigned char* p = begin; p < end;) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    const unsigned char* at = p;
+    const char32_t c = NextCodePoint(p, end);
+    if (!encoder.holds(c)) found(static_cast<size_t>(at - begin), c);
+  }
+}
+
+// The line (from 1) at `offset` of an input's text.
+int64_t LineAt(std::string_view text, size_t offset, std::string_view lineBreak) {
+  int64_t before = 0;
+  ForEachLine(text.substr(0, offset), lineBreak, [&before](size_t, size_t) { ++before; });
+  // A line cut off at the offset is the line itself, not one before it.
+  const bool atLineStart = offset == 0 || text[offset - 1] == '\n' || text[offset - 1] == '\r';
+  return before + (atLineStart ? 1 : 0);
+}
+
+void Note(UnwritableText& result, const std::string& path, int32_t codePage, int64_t line, char32_t c) {
+  if (result.count++ > 0) return;
+  result.path = path;
+  result.inputCodePage = codePage;
+  result.line = line;
+  result.character = c;
+}
+
+}  // namespace
+
+bool SameCodePageFamily(int32_t input, int32_t output) {
+  return input == output || (cp::IsUtf8(input) && cp::IsUtf8(output)) ||
+         (cp::IsUtf16(input) && cp::IsUtf16(output)) || (input == cp::Ansi && output == cp::Ansi);
+}
+
+UnwritableText FindUnwritable(const LineList& lines, const std::vector<InputFile>& inputs, bool csv,
+                              const std::vector<std::string_view>& header, int32_t outputCodePage,
+                              const std::function<void()>& keepAlive) {
+  UnwritableText result;
+  // The text of each input that has lines lies in one chunk, in input order.
+  struct Range {
+    const char* begin;
+    const char* end;
+    const InputFile* input;
+  };
+  std::vector<Range> foreign;
+  size_t chunk = 0;
+  for (const InputFile& input : inputs) {
+    if ((csv ? input.records : input.lines) == 0) continue;
+    const std::string_view text = lines.chunkText(chunk++);
+    if (!SameCodePageFamily(input.codePage, outputCodePage)) {
+      foreign.push_back({text.data(), text.data() + text.size(), &input});
+    }
+  }
+  if (foreign.empty()) return result;
+  std::sort(foreign.begin(), foreign.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+  const OutputEncoder encoder(outputCodePage);
+  auto scanLine = [&](std::string_view line) {
+    auto after = std::upper_bound(foreign.begin(), foreign.end(), line.data(),
+                                  [](const char* p, const Range& r) { return p < r.begin; });
+    if (after == foreign.begin()) return;
+    const Range& r = *(after - 1);
+    if (line.data() >= r.end) return;
+    Scan(line, encoder, [&](size_t, char32_t c) {
+      if (result.count == 0) {
+        const std::string_view text(r.begin, static_cast<size_t>(r.end - r.begin));
+        Note(result, r.input->path, r.input->codePage,
+             LineAt(text, static_cast<size_t>(line.data() - r.begin), r.input->lineBreak), c);
+      } else {
+        ++result.count;
+      }
+    });
+  };
+  for (std::string_view line : header) scanLine(line);
+  for (size_t i = 0; i < lines.count(); ++i) {
+    scanLine(lines[i]);
+    if (keepAlive && (i & 0xFFFFF) == 0) keepAlive();
+  }
+  return result;
+}
+
+UnwritableText FindUnwritable(const std::vector<TextSurvey>& inputs, int32_t outputCodePage,
+                              const std::function<void()>& keepAlive) {
+  UnwritableText result;
+  std::unique_ptr<OutputEncoder> encoder;
+  for (const TextSurvey& input : inputs) {
+    if (input.blocks.empty() || SameCodePageFamily(input.codePage, outputCodePage)) continue;
+    if (!encoder) encoder = std::make_unique<OutputEncoder>(outputCodePage);
+    TextBlockReader reader(input.path);
+    reader.setUnits(cp::IsUtf16(input.codePage), cp::IsUtf16BE(input.codePage));
+    if (input.csv) reader.setRecords(CsvRecords::UnitsOf(input.codePage));
+    reader.drop(static_cast<size_t>(input.textStart));
+    PieceDecoder decoder(input.codePage);
+    std::string_view block;
+    int64_t offset = 0;
+    int64_t linesBefore = 0;
+    for (const SurveyBlock& b : input.blocks) {
+      if (!reader.next(block, offset)) break;
+      const std::string_view text = decoder.decode(block);
+      Scan(text, *encoder, [&](size_t at, char32_t c) {
+        if (result.count == 0) {
+          Note(result, input.path, input.codePage, linesBefore + LineAt(text, at, input.lineBreak), c);
+        } else {
+          ++result.count;
+        }
+      });
+      linesBefore += b.lines;
+      if (keepAlive) keepAlive();
+    }
+  }
+  return result;
+}
+
+std::string DescribeCharacter(char32_t c, int32_t inputCodePage) {
+  char code[32];
+  if (escapes::IsByte(c)) {
+    std::snprintf(code, sizeof code, "0x%02X", escapes::Low(c));
+    return std::string("the byte ") + code + " that " + CodePageName(inputCodePage) + " does not decode";
+  }
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  if (IsSurrogate(c)) return std::string("the lone surrogate ") + code;
+  char bytes[4];
+  const char* end = PutCodePoint(bytes, c);
+  return std::string(code) + " '" + std::string(bytes, static_cast<size_t>(end - bytes)) + "'";
+}
+
+}  // namespace varnopel
