@@ -8,8 +8,8 @@ namespace varnopel::cli {
 
 namespace {
 
-// Counts of lines and files stay within 32 bits, like the window's number boxes.
-constexpr uint64_t kMaxCount = std::numeric_limits<int32_t>::max();
+// Counts of lines and files are 64-bit: an input may hold more than 2^31 lines.
+constexpr uint64_t kMaxCount = std::numeric_limits<int64_t>::max();
 
 uint64_t ParseNumber(const std::string& option, const std::string& text, uint64_t max) {
   uint64_t value = 0;

@@ -175,6 +175,7 @@ TEST(SplitCli, ModesWriteThePlannedFiles) {
       {Args({"--lines", "4"}), {"abcd", "efgh", "ij"}},
       {Args({"--lines=4", "--deal"}), {"adgj", "beh", "cfi"}},
       {Args({"--lines", "25"}), {"abcdefghij"}},
+      {Args({"--lines", "3000000000"}), {"abcdefghij"}},  // counts are not bound to 32 bits
       {Args({"--head", "3"}), {"abc", "defghij"}},
       {Args({"--head", "0"}), {"", "abcdefghij"}},
       {Args({"--head", "3", "--deal"}), {"ace", "bdfghij"}},
@@ -510,6 +511,11 @@ TEST(SplitCli, ErrorsHaveTheirStatusAndWriteNothing) {
       {Args({"--files", "-1", "list.txt"}), 2, "--files expects a whole number"},
       {Args({"--files", "2", "--lines", "3", "list.txt"}), 2, "only one of"},
       {Args({"--head", "11", "list.txt"}), 2, "--head must be from 0 to 10"},
+      // Numbers past 32 bits are read as they are, and judged against the lines.
+      {Args({"--head", "3000000000", "list.txt"}), 2, "--head must be from 0 to 10"},
+      {Args({"--files", "4294967297", "list.txt"}), 2, "--files must be from 1 to 10"},
+      {Args({"--header", "3000000000", "list.txt"}), 2, "--header 3000000000 is more than the 10 lines"},
+      {Args({"--only", "3000000000", "--files", "3", "list.txt"}), 2, "there are 3 files"},
       {Args({"--header", "4", "--head", "7", "list.txt"}), 2, "--head must be from 0 to 6"},
       {Args({"--sort", "up", "list.txt"}), 2, "--sort expects asc or desc"},
       {Args({"--only", "4", "--files", "3", "list.txt"}), 2, "there are 3 files"},

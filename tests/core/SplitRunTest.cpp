@@ -453,3 +453,33 @@ TEST(SplitArithmetic, RoundsUpWithTheZeroRules) {
   EXPECT_EQ(LinesPerFile(0, 3), 0);
   EXPECT_EQ(FilesForLines(4000000000LL, 2000000000), 2);
 }
+
+// Past 2^31 lines (and 2^32) nothing wraps: the results themselves are that large.
+TEST(SplitArithmetic, CountsPastThirtyTwoBits) {
+  constexpr int64_t n = 2147483653;  // 2^31 + 5
+  EXPECT_EQ(LinesPerFile(n, 1), n);
+  EXPECT_EQ(LinesPerFile(5000000000, 2), 2500000000);
+  EXPECT_EQ(FilesForLines(n, 0), 1);
+  EXPECT_EQ(FilesForLines(n, 1), n);
+  EXPECT_EQ(FilesForLines(9000000000, 2), 4500000000);
+
+  const SplitPlan files = MakeSplitPlan(SplitMode::Files, n, 1);
+  EXPECT_EQ(files.linesPerFile, n);
+  const SplitPlan lines = MakeSplitPlan(SplitMode::Lines, 5000000000, 2);
+  EXPECT_EQ(lines.files, 2500000000);
+
+  // What each file takes, in blocks and dealt out, as the run and --plan count it.
+  int64_t start = 0;
+  EXPECT_EQ(PlannedLineCount(files, n, 1, false, true, start), n);
+  EXPECT_EQ(start, n);
+  const SplitPlan two = MakeSplitPlan(SplitMode::Files, 5000000001, 2);
+  start = 0;
+  EXPECT_EQ(PlannedLineCount(two, 5000000001, 1, false, true, start), 2500000001);
+  EXPECT_EQ(PlannedLineCount(two, 5000000001, 2, false, true, start), 2500000000);
+  start = 0;
+  EXPECT_EQ(PlannedLineCount(two, 5000000001, 1, true, true, start), 2500000001);
+  const SplitPlan half = MakeSplitPlan(SplitMode::Half, 5000000000, 3000000000);
+  start = 0;
+  EXPECT_EQ(PlannedLineCount(half, 5000000000, 1, false, true, start), 3000000000);
+  EXPECT_EQ(PlannedLineCount(half, 5000000000, 2, false, true, start), 2000000000);
+}
