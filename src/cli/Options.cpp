@@ -212,8 +212,9 @@ Output:
   --eol same|crlf|cr|lf
                    line break (default same: the one found in the last input)
   --only LIST      write only these file numbers, for example 1,3,5-7
-  --header K       put the first K lines (after reordering) at the top of
-                   every file and leave them out of the split
+  --header K       put the first K lines of the input (records with --csv),
+                   as read, at the top of every file; reorderings and
+                   --dedup act on the lines after them
   --force          replace existing files; without it nothing is written
                    when any of the files to write exists
 

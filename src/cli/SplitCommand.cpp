@@ -348,12 +348,14 @@ int RunCommand(const Options& o) {
   if (report.failed) return kExitUnreadable;
   if (o.detect) return kExitOk;
 
-  Reorder(o, session);
+  // The header is the input's first lines as read: no reordering moves
+  // them, and duplicate removal does not see them.
   if (o.header > session.lineCount()) {
     throw UsageError("--header " + std::to_string(o.header) + " is more than the " +
                      std::to_string(session.lineCount()) + " lines read");
   }
   const std::vector<std::string_view> header = session.takeHeader(static_cast<size_t>(o.header));
+  Reorder(o, session);
 
   const int64_t n = session.lineCount();
   if (n == 0) {

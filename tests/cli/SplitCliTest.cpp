@@ -186,7 +186,8 @@ TEST(SplitCli, ModesWriteThePlannedFiles) {
       {Args({"--files", "3", "--deal", "--only", "2"}), {nullptr, "beh", nullptr}},
       {Args({"--header", "2", "--files", "2"}), {"abcdef", "abghij"}, 2},
       {Args({"--header", "1", "--files", "3", "--deal"}), {"abeh", "acfi", "adgj"}, 1},
-      {Args({"--reverse", "--header", "1", "--head", "4"}), {"jihgf", "jedcba"}, 1},
+      // The header is the input's first line, whatever the reordering.
+      {Args({"--reverse", "--header", "1", "--head", "4"}), {"ajihg", "afedcb"}, 1},
       // Three bytes a line: a file of 9 bytes takes three, one of 8 two.
       {Args({"--size", "9"}), {"abc", "def", "ghi", "j"}},
       {Args({"--size=8"}), {"ab", "cd", "ef", "gh", "ij"}},
@@ -249,6 +250,12 @@ TEST(SplitCli, ReorderingsApplyInTheOrderGiven) {
       {Args({"--dedup", "--reverse"}), repeats.c_str(), "z\ny\nx\n"},
       {Args({"--dedup", "--sort", "asc"}), repeats.c_str(), "x\ny\nz\n"},
       {Args({"--sort", "desc", "--dedup"}), repeats.c_str(), "z\ny\nx\n"},
+      // A header is taken from the input as read; reorderings and removal
+      // see only the lines after it.
+      {Args({"--header", "1", "--sort", "asc"}), "id\nb\na\nid\nc\n", "id\na\nb\nc\nid\n"},
+      {Args({"--sort", "desc", "--header", "2"}), "h1\nh2\na\nc\nb\n", "h1\nh2\nc\nb\na\n"},
+      {Args({"--header", "1", "--dedup"}), repeats.c_str(), "x\ny\nx\nz\n"},
+      {Args({"--csv", "--header", "1", "--sort", "asc"}), "\"z\nhead\",v\nb,1\na,2\n", "\"z\nhead\",v\na,2\nb,1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
