@@ -572,6 +572,25 @@ TEST(SplitCli, WriteFailureStopsCleanly) {
   EXPECT_EQ(dir.read("list-1.txt"), Lines("abcd"));
 }
 
+// An input whose name has no base part (".profile") still has its files
+// written inside the output folder, given with or without its slash.
+TEST(SplitCli, AnInputWithoutABaseNameWritesIntoTheOutputFolder) {
+  for (const char* out : {"out", "out/"}) {
+    SCOPED_TRACE(out);
+    TempDir dir;
+    dir.write(".profile", "a\nb\nc\n");
+    fs::create_directory(dir.path() / "out");
+    const Result plan = Invoke(dir.path(), Args({"--files", "2", "--out", out, "--plan", ".profile"}));
+    EXPECT_EQ(plan.status, 0) << plan.err;
+    EXPECT_EQ(plan.out, "out/-1.profile\t2\nout/-2.profile\t1\n");
+    const Result run = Invoke(dir.path(), Args({"--files", "2", "--out", out, ".profile"}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dir.names(), (std::set<std::string>{".profile", "out"}));
+    EXPECT_EQ(dir.read("out/-1.profile"), "a\nb\n");
+    EXPECT_EQ(dir.read("out/-2.profile"), "c\n");
+  }
+}
+
 // Output that cannot be written is a failure with status 5 wherever it
 // goes: standard output on a full disk, or a file over the size limit,
 // which must not kill the run and leave its temporary file behind.

@@ -428,8 +428,10 @@ TEST(OutputFileName, Names) {
       {"/data", "/data/list.txt", 12, "/data/list-12.txt"},
       {"/out/", "/in/archive.tar.gz", 1, "/out/archive.tar-1.gz"},
       {"/out/", "/in/README", 1, "/out/README-1"},
+      // No base name: still inside the folder, with or without its slash.
       {"/out/", "/in/.profile", 1, "/out/-1.profile"},
-      {"/out", "/in/.profile", 1, "/out-1.profile"},
+      {"/out", "/in/.profile", 1, "/out/-1.profile"},
+      {"out", ".profile", 3, "out/-3.profile"},
       {"/out/", "/in/name.", 1, "/out/name-1."},
       {"/out/", "/in.d/README", 1, "/out/README-1"},
       {"", "list.txt", 2,
@@ -440,7 +442,7 @@ TEST(OutputFileName, Names) {
   for (const Case& c : cases) EXPECT_EQ(OutputFileName(c.folder, c.input, c.k), c.expected) << c.input;
   EXPECT_THROW(OutputFileName("/out/", "/in/li\nst.txt", 1), InvalidPathError);
   EXPECT_THROW(OutputFileName("/o\tut/", "/in/list.txt", 1), InvalidPathError);
-  EXPECT_NO_THROW(OutputFileName("/o\tut", "/in/.profile", 1));  // the folder is not looked at without a base
+  EXPECT_THROW(OutputFileName("/o\tut", "/in/.profile", 1), InvalidPathError);
 }
 
 TEST(SplitArithmetic, RoundsUpWithTheZeroRules) {
