@@ -567,7 +567,7 @@ TEST(SplitCli, WriteFailureStopsCleanly) {
   fs::create_directory(dir.path() / "list-2.txt");
   const Result r = Invoke(dir.path(), Args({"--files", "3", "--force", "list.txt"}));
   EXPECT_EQ(r.status, 5);
-  EXPECT_NE(r.err.find("cannot write list-2.txt: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot create list-2.txt: Is a directory"), std::string::npos) << r.err;
   EXPECT_EQ(dir.names(), (std::set<std::string>{"list.txt", "list-1.txt", "list-2.txt"}));
   EXPECT_EQ(dir.read("list-1.txt"), Lines("abcd"));
 }
@@ -611,8 +611,15 @@ TEST(SplitCli, OutputThatCannotBeWrittenFailsWithStatus5) {
       {Args({"--plan", "--lines", "1", "many.txt"}), full, "cannot write standard output", {}},
       {Args({"--detect", "list.txt", "many.txt"}), full, "cannot write standard output: No space left on device", {}},
       {Args({"--help"}), full, "cannot write standard output", {}},
-      {Args({"many.txt"}), small, "cannot write many-1.txt: ", {}},
-      {Args({"--head", "1", "many.txt"}), small, "cannot write many-2.txt: ", {"many-1.txt"}},
+      // The system's reason, in English: copied by the kernel, written from
+      // memory, or encoded on the way.
+      {Args({"many.txt"}), small, "varnopel-split: cannot write many-1.txt: File too large\n", {}},
+      {Args({"--head", "1", "many.txt"}),
+       small,
+       "varnopel-split: cannot write many-2.txt: File too large\n",
+       {"many-1.txt"}},
+      {Args({"--reverse", "many.txt"}), small, "varnopel-split: cannot write many-1.txt: File too large\n", {}},
+      {Args({"--eol", "crlf", "many.txt"}), small, "varnopel-split: cannot write many-1.txt: File too large\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());

@@ -399,8 +399,11 @@ TEST(SplitRun, WriteFailuresKeepExistingFilesWhole) {
   try {
     RunSplit(lines, cp::ShiftJis, MakeSplitPlan(SplitMode::Files, 10, 1), r);
     ADD_FAILURE() << "the disk-full write passed as success";
-  } catch (const WriteError& e) {
-    EXPECT_STREQ(e.what(), "ストリームへの書き込みエラー");
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.kind(), FileError::Kind::Write);
+    EXPECT_EQ(e.error(), ENOSPC);
+    EXPECT_EQ(std::string(e.what()),
+              "cannot write " + (dir.path() / "list-1.txt").string() + ": No space left on device");
   }
   SetFileSystemCallsForTesting(nullptr);
   EXPECT_EQ(r.file(1), "precious");
@@ -411,9 +414,10 @@ TEST(SplitRun, WriteFailuresKeepExistingFilesWhole) {
   try {
     RunSplit(lines, cp::ShiftJis, MakeSplitPlan(SplitMode::Files, 10, 1), missing);
     ADD_FAILURE() << "writing into a missing folder passed as success";
-  } catch (const WriteError& e) {
-    EXPECT_EQ(std::string(e.what()), "ファイル \"" + (dir.path() / "gone" / "list-1.txt").string() +
-                                         "\" を作成できません。No such file or directory");
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.kind(), FileError::Kind::Create);
+    EXPECT_EQ(e.path(), (dir.path() / "gone" / "list-1.txt").string());
+    EXPECT_EQ(e.error(), ENOENT);
   }
 }
 
