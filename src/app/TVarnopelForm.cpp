@@ -77,6 +77,8 @@ void TVarnopelForm::RefreshAfterLoad(bool enabled) {
   RadioButton3Half->setEnabled(true);
   // With no lines at all there is nothing to choose: the boxes stay greyed.
   const bool haveLines = n > 0;
+  // The boxes stop at the largest int; the plan and the labels work on the
+  // 64-bit count, so a longer list still splits right (in more files).
   const int limit = static_cast<int>(std::min<qint64>(n, std::numeric_limits<int>::max()));
   const int digits = static_cast<int>(QString::number(n).size());
   for (NumberBox* box : {NumberBox1Files, NumberBox2Lines, NumberBox3Half}) {
@@ -128,11 +130,11 @@ QTreeWidget* TVarnopelForm::ActiveListView() const {
   return PageControl1->currentWidget() == tsWriteOut1 ? ListView1 : ListView2;
 }
 
-int32_t TVarnopelForm::LinesPerFile(int32_t files) const {
+int64_t TVarnopelForm::LinesPerFile(int64_t files) const {
   return varnopel::LinesPerFile(Session1_.lineCount(), files);
 }
 
-int32_t TVarnopelForm::FilesForLines(int32_t lines) const {
+int64_t TVarnopelForm::FilesForLines(int64_t lines) const {
   return varnopel::FilesForLines(Session1_.lineCount(), lines);
 }
 

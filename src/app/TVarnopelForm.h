@@ -56,8 +56,8 @@ class TVarnopelForm : public QMainWindow {
   QTreeWidget* ActiveListView() const;
   // Split arithmetic over the working list's count, rounding up (0 files counts as 1,
   // 0 lines as the whole list). 0 when the list is empty.
-  int32_t LinesPerFile(int32_t files) const;
-  int32_t FilesForLines(int32_t lines) const;
+  int64_t LinesPerFile(int64_t files) const;
+  int64_t FilesForLines(int64_t lines) const;
 
   // --- Busy state (TVarnopelFormBusy.cpp) ---
   // Enables or disables the controls that start operations; the cursor

@@ -16,12 +16,11 @@
 namespace varnopel {
 
 QString TVarnopelForm::FilesLabelText(qint64 files) const {
-  return FormatCount(LinesPerFile(static_cast<int32_t>(files))) + QStringLiteral(" 行 x ") + FormatCount(files) +
-         QStringLiteral(" ファイル");
+  return FormatCount(LinesPerFile(files)) + QStringLiteral(" 行 x ") + FormatCount(files) + QStringLiteral(" ファイル");
 }
 
 QString TVarnopelForm::LinesLabelText(qint64 lines) const {
-  return FormatCount(lines) + QStringLiteral(" 行 x ") + FormatCount(FilesForLines(static_cast<int32_t>(lines))) +
+  return FormatCount(lines) + QStringLiteral(" 行 x ") + FormatCount(FilesForLines(lines)) +
          QStringLiteral(" ファイル");
 }
 

@@ -17,12 +17,28 @@
 #include "decoding/TextEscapes.h"
 #include "split/OutputFile.h"
 #include "split/OutputFileName.h"
+#include "split/SystemErrorText.h"
 
 namespace varnopel {
 
 namespace {
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The window's words for a file that failed; the command line has its own.
+QString FileErrorText(const FileError& error) {
+  const QString path = QFile::decodeName(error.path().c_str());
+  const QString reason = error.error() != 0 ? QString::fromStdString(SystemErrorText(error.error())) : QString();
+  switch (error.kind()) {
+    case FileError::Kind::Create:
+      return QStringLiteral("ファイル \"") + path + QStringLiteral("\" を作成できません。") + reason;
+    case FileError::Kind::Write: return QStringLiteral("ストリームへの書き込みエラー");
+    case FileError::Kind::Read:
+      return QStringLiteral("読み込めませんでした\r\n") + path + (reason.isEmpty() ? QString() : "\r\n" + reason);
+    case FileError::Kind::Changed: break;
+  }
+  return QStringLiteral("読み込めませんでした\r\n") + path + QStringLiteral("\r\n分割中に変更されました");
+}
 
 }  // namespace
 
@@ -174,6 +190,8 @@ void TVarnopelForm::Button3ExecClick() {
   QString failure;
   try {
     result = Session1_.run(plan, callbacks);
+  } catch (const FileError& error) {
+    failure = FileErrorText(error);
   } catch (const std::exception& error) {
     failure = QString::fromStdString(error.what());
   }

@@ -8,8 +8,8 @@ namespace varnopel::cli {
 
 namespace {
 
-// Counts of lines and files stay within 32 bits, like the window's number boxes.
-constexpr uint64_t kMaxCount = std::numeric_limits<int32_t>::max();
+// Counts of lines and files are 64-bit: an input may hold more than 2^31 lines.
+constexpr uint64_t kMaxCount = std::numeric_limits<int64_t>::max();
 
 uint64_t ParseNumber(const std::string& option, const std::string& text, uint64_t max) {
   uint64_t value = 0;
@@ -213,8 +213,9 @@ Output:
   --eol same|crlf|cr|lf
                    line break (default same: the one found in the last input)
   --only LIST      write only these file numbers, for example 1,3,5-7
-  --header K       put the first K lines (after reordering) at the top of
-                   every file and leave them out of the split
+  --header K       put the first K lines of the input (records with --csv),
+                   as read, at the top of every file; reorderings and
+                   --dedup act on the lines after them
   --force          replace existing files; without it nothing is written
                    when any of the files to write exists
   --replace        write characters that the output's code page cannot hold
@@ -241,9 +242,10 @@ Exit status:
     2  usage error; nothing was written
     3  files to write exist and --force was not given; nothing was written
     4  a path holds a control character; nothing was written
-    5  an output file cannot be created or written; files finished before it
-       stay, the one in hand is not left behind. Also when standard output
-       cannot be written (--plan, --detect)
+    5  an output file cannot be created or written (the system's reason is
+       given: "No space left on device", "File too large"); files finished
+       before it stay, the one in hand is not left behind. Also when
+       standard output cannot be written (--plan, --detect)
   130  interrupted (128 + signal number); as for 5
 )";
 }

@@ -13,7 +13,8 @@
 
 namespace varnopel::cli {
 
-// Exit statuses, documented in --help and the README.
+// Exit statuses, documented in --help and the README. What failed becomes
+// one of them in one place, Failed() in SplitCommand.cpp.
 enum Exit : int {
   kExitOk = 0,
   kExitUnreadable = 1,   // an input cannot be read or decoded

@@ -8,11 +8,13 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <new>
 #include <random>
 #include <string_view>
 
+#include "decoding/TextFileError.h"
 #include "session/SplitSession.h"
-#include "split/LineStream.h"
+#include "split/FileError.h"
 #include "split/OutputFile.h"
 #include "split/OutputFileName.h"
 #include "split/SystemErrorText.h"
@@ -135,24 +137,34 @@ extern "C" void OnSignal(int signal) { gSignal = signal; }
 // Stops the run between lines; unwinding removes the file in hand.
 struct Interrupted {};
 
+// The output folder cannot take new files.
+struct FolderError {
+  std::string folder;
+  int error;
+};
+
+// What a failure needs to be told: the file in hand and the files done.
+struct RunState {
+  std::string current;  // the output path in hand
+  int64_t written = 0;
+};
+
 class Callbacks : public SplitCallbacks {
  public:
   Callbacks(const Options& o, std::string folder, std::string input, std::string lineBreak, int64_t lines,
-            Progress& progress)
+            Progress& progress, RunState& state)
       : o_(o),
         folder_(std::move(folder)),
         input_(std::move(input)),
         lineBreak_(std::move(lineBreak)),
         lines_(lines),
-        progress_(progress) {}
+        progress_(progress),
+        state_(state) {}
 
-  std::string current;                // the path in hand, for messages
   std::vector<std::string> appeared;  // existing files found only during the run
-  int64_t written = 0;
 
-  // Throws InvalidPathError naming the offending path. Checked here as well
-  // because the name maker leaves the folder unchecked when the input's name
-  // has no base part.
+  // Throws InvalidPathError naming the offending path alone; the name
+  // maker's own error is the window's text.
   std::string path(int64_t k) const {
     for (const std::string* p : {&input_, &folder_}) {
       if (std::any_of(p->begin(), p->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
@@ -173,7 +185,7 @@ class Callbacks : public SplitCallbacks {
   }
   bool isChecked(int64_t k) override { return selected(k); }
   bool dealOut() override { return o_.deal; }
-  std::string pathFor(int64_t k) override { return current = path(k); }
+  std::string pathFor(int64_t k) override { return state_.current = path(k); }
   bool overwriteWithoutAsking() override { return o_.force; }
   OverwriteAnswer askOverwrite(const std::string& path) override {
     // Created by someone else after the check before the run.
@@ -195,7 +207,7 @@ class Callbacks : public SplitCallbacks {
     bytesTotal_ = total;
     report(false);
   }
-  void fileWritten(int64_t, const std::string&, int64_t) override { ++written; }
+  void fileWritten(int64_t, const std::string&, int64_t) override { ++state_.written; }
 
  private:
   void report(bool now) {
@@ -217,6 +229,7 @@ class Callbacks : public SplitCallbacks {
   const std::string lineBreak_;
   const int64_t lines_;
   Progress& progress_;
+  RunState& state_;
   int64_t file_ = 0;
   int64_t files_ = 0;
   int64_t value_ = 0;
@@ -285,44 +298,75 @@ int Interrupt(Progress& progress, int64_t written) {
   return 128 + gSignal;
 }
 
-// Says why the inputs could not be read again (from a catch block).
-int ReadAgainFailed(Progress& progress) {
-  progress.clear();
-  try {
-    throw;
-  } catch (const InputChangedError& e) {
-    Fail(Printable(e.what()) + "; run again");
-  } catch (const ReadError& e) {
-    Fail(Printable(e.what()));
-  } catch (const TextFileError& e) {
-    Fail("cannot read again: " + Printable(e.what()));
-  }
-  return kExitUnreadable;
-}
-
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {};
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The exit status of a file that failed: an output that cannot be made or
+// written is 5, an input that cannot be read again (or changed) is 1.
+int ExitStatus(FileError::Kind kind) {
+  switch (kind) {
+    case FileError::Kind::Create:
+    case FileError::Kind::Write: return kExitWrite;
+    case FileError::Kind::Read:
+    case FileError::Kind::Changed: break;
+  }
+  return kExitUnreadable;
+}
+
 // The folder must take new files: said before anything is written.
-bool CheckFolder(const std::string& folder) {
+void CheckFolder(const std::string& folder) {
   const std::string f = folder.empty() ? "." : folder;
   struct stat st {};
   int error = 0;
   if (::stat(f.c_str(), &st) != 0) error = errno;
   else if (!S_ISDIR(st.st_mode)) error = ENOTDIR;
   else if (::access(f.c_str(), W_OK | X_OK) != 0) error = errno;
-  if (error == 0) return true;
-  Fail("cannot write into " + Printable(f) + ": " + SystemErrorText(error));
-  return false;
+  if (error != 0) throw FolderError(f, error);
 }
 
-}  // namespace
+// Says what stopped the command and gives its exit status: the one place
+// where failures become statuses. Called from a catch block.
+int Failed(Progress& progress, const RunState& state) {
+  progress.clear();
+  try {
+    throw;
+  } catch (const Interrupted&) {
+    return Interrupt(progress, state.written);
+  } catch (const UsageError& e) {
+    Fail(e.what());
+    return kExitUsage;
+  } catch (const InvalidPathError& e) {
+    Fail(std::string("invalid path, it holds a control character: ") + Printable(e.what()));
+    return kExitInvalidPath;
+  } catch (const FolderError& e) {
+    Fail("cannot write into " + Printable(e.folder) + ": " + SystemErrorText(e.error));
+    return ExitStatus(FileError::Kind::Create);
+  } catch (const InputChangedError& e) {
+    Fail(Printable(e.what()) + "; run again");
+    return ExitStatus(e.kind());
+  } catch (const FileError& e) {
+    Fail(Printable(e.what()));
+    return ExitStatus(e.kind());
+  } catch (const TextFileError& e) {
+    Fail("cannot read again: " + Printable(e.what()));
+    return kExitUnreadable;
+  } catch (const std::bad_alloc&) {
+    Fail("not memory enough" + (state.current.empty() ? std::string() : " to write " + Printable(state.current)));
+    return kExitUnreadable;
+  } catch (const std::exception& e) {  // an encoder without a converter, say
+    if (state.current.empty()) {
+      Fail(Printable(e.what()));
+      return kExitUnreadable;
+    }
+    Fail("cannot write " + Printable(state.current) + ": " + Printable(e.what()));
+    return kExitWrite;
+  }
+}
 
-int RunCommand(const Options& o) {
-  Progress progress(!o.quiet && !o.detect && !o.plan && ::isatty(STDERR_FILENO));
+int Split(const Options& o, Progress& progress, RunState& state) {
   std::vector<std::string> names = o.files;
   SplitSession::SortNames(names, o.nameOrder);
 
@@ -348,12 +392,14 @@ int RunCommand(const Options& o) {
   if (report.failed) return kExitUnreadable;
   if (o.detect) return kExitOk;
 
-  Reorder(o, session);
+  // The header is the input's first lines as read: no reordering moves
+  // them, and duplicate removal does not see them.
   if (o.header > session.lineCount()) {
     throw UsageError("--header " + std::to_string(o.header) + " is more than the " +
                      std::to_string(session.lineCount()) + " lines read");
   }
   const std::vector<std::string_view> header = session.takeHeader(static_cast<size_t>(o.header));
+  Reorder(o, session);
 
   const int64_t n = session.lineCount();
   if (n == 0) {
@@ -367,19 +413,8 @@ int RunCommand(const Options& o) {
   sigemptyset(&action.sa_mask);
   for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
 
-  SplitPlan plan;
-  try {
-    plan = o.mode == SplitMode::Size ? PlanBySize(o, session, lineBreak, header, progress)
-                                     : session.plan(o.mode, PlanValue(o, n));
-  } catch (const Interrupted&) {
-    return Interrupt(progress, 0);
-  } catch (const InputChangedError&) {
-    return ReadAgainFailed(progress);
-  } catch (const ReadError&) {
-    return ReadAgainFailed(progress);
-  } catch (const TextFileError&) {
-    return ReadAgainFailed(progress);
-  }
+  const SplitPlan plan = o.mode == SplitMode::Size ? PlanBySize(o, session, lineBreak, header, progress)
+                                                   : session.plan(o.mode, PlanValue(o, n));
   for (const auto& [lo, hi] : o.only) {
     if (hi > plan.files) throw UsageError("--only: there are " + std::to_string(plan.files) + " files");
   }
@@ -387,20 +422,9 @@ int RunCommand(const Options& o) {
   // Never a silent substitution: what the output cannot hold is named
   // before anything is written.
   if (!o.replace) {
-    UnwritableText bad;
-    try {
-      bad = session.findUnwritable(header, [] {
-        if (gSignal) throw Interrupted{};
-      });
-    } catch (const Interrupted&) {
-      return Interrupt(progress, 0);
-    } catch (const InputChangedError&) {
-      return ReadAgainFailed(progress);
-    } catch (const ReadError&) {
-      return ReadAgainFailed(progress);
-    } catch (const TextFileError&) {
-      return ReadAgainFailed(progress);
-    }
+    const UnwritableText bad = session.findUnwritable(header, [] {
+      if (gSignal) throw Interrupted{};
+    });
     if (bad.count > 0) {
       progress.clear();
       Fail(std::to_string(bad.count) + (bad.count == 1 ? " character" : " characters") + " cannot be written in " +
@@ -413,72 +437,60 @@ int RunCommand(const Options& o) {
 
   const std::string& input = names.back();
   const std::string folder = o.outFolder.empty() ? FolderOf(input) : o.outFolder;
-  Callbacks callbacks(o, folder, input, lineBreak, n, progress);
+  Callbacks callbacks(o, folder, input, lineBreak, n, progress, state);
 
   // Every name first: a bad path or an existing file stops the run before
   // anything is written.
   std::vector<std::string> existing;
-  try {
-    int64_t start = 0;
-    for (int64_t k = 1; k <= plan.files; ++k) {
-      const bool selected = callbacks.selected(k);
-      const int64_t lines = PlannedLineCount(plan, n, k, o.deal, selected, start);
-      if (!selected) continue;
-      const std::string path = callbacks.path(k);
-      if (o.plan) {
-        std::cout << Printable(path) << '\t' << lines << '\n';
-      } else if (!o.force) {
-        // Any entry counts, a dangling symbolic link too: the run would replace it.
-        if (OutputExists(path)) existing.push_back(path);
-      }
+  int64_t start = 0;
+  for (int64_t k = 1; k <= plan.files; ++k) {
+    const bool selected = callbacks.selected(k);
+    const int64_t lines = PlannedLineCount(plan, n, k, o.deal, selected, start);
+    if (!selected) continue;
+    const std::string path = callbacks.path(k);
+    if (o.plan) {
+      std::cout << Printable(path) << '\t' << lines << '\n';
+    } else if (!o.force) {
+      // Any entry counts, a dangling symbolic link too: the run would replace it.
+      if (OutputExists(path)) existing.push_back(path);
     }
-  } catch (const InvalidPathError& e) {
-    Fail(std::string("invalid path, it holds a control character: ") + Printable(e.what()));
-    return kExitInvalidPath;
   }
-  if (gSignal) return Interrupt(progress, 0);
+  if (gSignal) throw Interrupted{};
   if (o.plan) return kExitOk;
   if (!existing.empty()) {
     Fail("these files exist already; nothing was written (--force replaces them):");
     for (const std::string& path : existing) std::cerr << "  " << Printable(path) << "\n";
     return kExitExists;
   }
-  if (!CheckFolder(folder)) return kExitWrite;
+  CheckFolder(folder);
 
   // The code page of the last input read decides the output's.
-  int status = kExitOk;
-  try {
-    session.run(plan, callbacks, header);
-  } catch (const Interrupted&) {
-    return Interrupt(progress, callbacks.written);
-  } catch (const InvalidPathError& e) {
-    progress.clear();
-    Fail(std::string("invalid path, it holds a control character: ") + Printable(e.what()));
-    status = kExitInvalidPath;
-  } catch (const InputChangedError&) {
-    status = ReadAgainFailed(progress);
-  } catch (const ReadError&) {
-    status = ReadAgainFailed(progress);
-  } catch (const TextFileError&) {
-    status = ReadAgainFailed(progress);
-  } catch (const std::exception& e) {  // WriteError, an encoder without a converter, no memory
-    progress.clear();
-    Fail("cannot write " + Printable(callbacks.current) + ": " + Printable(e.what()));
-    status = kExitWrite;
-  }
+  session.run(plan, callbacks, header);
   progress.clear();
-  if (status == kExitOk && !callbacks.appeared.empty()) {
+  if (!callbacks.appeared.empty()) {
     Fail("stopped: this file appeared during the run (--force replaces it):");
     std::cerr << "  " << Printable(callbacks.appeared.front()) << "\n";
-    status = kExitExists;
+    return kExitExists;
   }
-  if (status == kExitOk && progress.on()) {
-    std::cerr << "varnopel-split: " << callbacks.written << (callbacks.written == 1 ? " file" : " files")
+  if (progress.on()) {
+    std::cerr << "varnopel-split: " << state.written << (state.written == 1 ? " file" : " files")
               << (o.deal ? " dealt out" : " written") << ", " << n << " lines from " << session.inputs().size()
               << (session.inputs().size() == 1 ? " file" : " files") << " (" << CodePageName(session.codePage())
               << ")\n";
   }
-  return status;
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunCommand(const Options& o) {
+  Progress progress(!o.quiet && !o.detect && !o.plan && ::isatty(STDERR_FILENO));
+  RunState state;
+  try {
+    return Split(o, progress, state);
+  } catch (...) {
+    return Failed(progress, state);
+  }
 }
 
 }  // namespace varnopel::cli

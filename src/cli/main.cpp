@@ -2,7 +2,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <exception>
 #include <iostream>
 
 #include "cli/Options.h"
@@ -41,15 +40,7 @@ int Run(int argc, char** argv) {
     std::cout << "varnopel-split V" VARNOPEL_VERSION_SHORT " (" VARNOPEL_VERSION ")\n";
     return kExitOk;
   }
-  try {
-    return RunCommand(options);
-  } catch (const UsageError& e) {
-    std::cerr << "varnopel-split: " << e.what() << "\n";
-    return kExitUsage;
-  } catch (const std::exception& e) {  // the run catches its own; this is a last guard
-    std::cerr << "varnopel-split: " << e.what() << "\n";
-    return kExitUnreadable;
-  }
+  return RunCommand(options);  // says what failed and gives the status for it
 }
 
 }  // namespace

@@ -10,9 +10,7 @@ namespace {
 
 bool IsUtf8(int32_t codePage) { return codePage == cp::Utf8 || codePage == cp::Utf8Bom; }
 
-[[noreturn]] void Changed(const TextSurvey& input) {
-  throw InputChangedError("the input changed while it was being split: " + input.path);
-}
+[[noreturn]] void Changed(const TextSurvey& input) { throw InputChangedError(input.path); }
 
 }  // namespace
 
@@ -82,7 +80,13 @@ bool LineStream::copyable() const {
 
 void LineStream::copyTo(LineWriter& writer) {
   const SurveyBlock& b = inputs_[input_].blocks[block_];
-  writer.copy(reader_->fd(), b.offset, b.size);
+  try {
+    writer.copy(reader_->fd(), b.offset, b.size);
+  } catch (const FileError& e) {  // a failed read of the input names no file
+    if (!e.path().empty()) throw;
+    if (e.kind() == FileError::Kind::Changed) throw InputChangedError(inputs_[input_].path);
+    throw e.naming(inputs_[input_].path);
+  }
   taken_ = blockLines_;
   finishBlock();
 }

@@ -5,23 +5,17 @@
 // and blocks nobody wants are passed over, both without reading them.
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
 #include "decoding/PieceDecoder.h"
 #include "decoding/TextBlockReader.h"
 #include "decoding/TextSurvey.h"
+#include "split/FileError.h"
 
 namespace varnopel {
 
 class LineWriter;
-
-// An input is not what it was when it was surveyed.
-class InputChangedError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class LineStream {
  public:

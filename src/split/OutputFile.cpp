@@ -8,20 +8,13 @@
 #include <climits>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <random>
-
-#include "split/SystemErrorText.h"
 
 namespace varnopel {
 
 namespace {
 
 const FileSystemCalls& Calls() { return CurrentFileSystemCalls(); }
-
-std::string CreateErrorText(const std::string& path, int error) {
-  return "ファイル \"" + path + "\" を作成できません。" + SystemErrorText(error);
-}
 
 // Mode of the file being replaced, or what a newly created file would get.
 // A symbolic link is replaced, not followed: its target's mode stays out.
@@ -61,7 +54,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
   // Said now rather than after the whole file has been written.
   const size_t nameMax = NameMax(folder);
-  if (name.size() > nameMax) throw WriteError(CreateErrorText(path_, ENAMETOOLONG));
+  if (name.size() > nameMax) fail(FileError::Kind::Create, ENAMETOOLONG);
   // "." + stem + ".XXXXXXXX.part" must fit wherever the final name fits.
   constexpr size_t kAdded = 15;
   const std::string stem = TemporaryStem(name, nameMax > kAdded ? nameMax - kAdded : 0);
@@ -77,7 +70,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   if (fd_ < 0) {
     const int error = errno;
     temp_.clear();
-    throw WriteError(CreateErrorText(path_, error));
+    fail(FileError::Kind::Create, error);
   }
   ::fchmod(fd_, mode);  // the umask may have taken bits that the replaced file had
 }
@@ -87,13 +80,13 @@ OutputFile::~OutputFile() {
   if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
-void OutputFile::fail() { throw WriteError("ストリームへの書き込みエラー"); }
+void OutputFile::fail(FileError::Kind kind, int error) const { throw FileError(kind, path_, error); }
 
 void OutputFile::write(const char* data, size_t size) {
   while (size > 0) {
     const long done = Calls().write(fd_, data, size);
     if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) fail();
+    if (done <= 0) fail(FileError::Kind::Write, done < 0 ? errno : 0);
     data += done;
     size -= static_cast<size_t>(done);
   }
@@ -111,10 +104,12 @@ void OutputFile::copyFrom(int fd, int64_t offset, int64_t size) {
       continue;
     }
     if (done < 0 && errno == EINTR) continue;
-    if (done == 0) throw ReadError("the input ended early: it changed while it was being split");
+    if (done == 0) throw InputChangedError({});  // it ended early
     // Not between these two files (another file system, an old kernel):
     // copy through memory. A full disk is a write error as any other.
-    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EBADF) fail();
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EBADF) {
+      fail(FileError::Kind::Write, errno);
+    }
     kernel = false;
   }
   std::string buffer;
@@ -122,8 +117,8 @@ void OutputFile::copyFrom(int fd, int64_t offset, int64_t size) {
     buffer.resize(static_cast<size_t>(std::min<int64_t>(size, int64_t{1} << 20)));
     const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw ReadError(std::string("cannot read: ") + std::strerror(errno));
-    if (got == 0) throw ReadError("the input ended early: it changed while it was being split");
+    if (got < 0) throw FileError(FileError::Kind::Read, {}, errno);
+    if (got == 0) throw InputChangedError({});  // it ended early
     write(buffer.data(), static_cast<size_t>(got));
     at += got;
     size -= got;
@@ -133,11 +128,9 @@ void OutputFile::copyFrom(int fd, int64_t offset, int64_t size) {
 void OutputFile::commit() {
   const int fd = fd_;
   fd_ = -1;
-  if (Calls().close(fd) != 0) fail();
-  if (Calls().rename(temp_.c_str(), path_.c_str()) != 0) {
-    const int error = errno;
-    throw WriteError(CreateErrorText(path_, error));
-  }
+  // Delayed write errors (NFS, a full disk on some file systems) come here.
+  if (Calls().close(fd) != 0) fail(FileError::Kind::Write, errno);
+  if (Calls().rename(temp_.c_str(), path_.c_str()) != 0) fail(FileError::Kind::Create, errno);
   temp_.clear();
 }
 

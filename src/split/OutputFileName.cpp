@@ -26,9 +26,9 @@ std::string OutputFileName(const std::string& folder, const std::string& inputPa
   std::string joined;
   if (folder.empty()) {
     joined = base;
-  } else if (base.empty()) {
-    joined = folder;
   } else {
+    // With or without a base name (".profile" has none) the files go inside
+    // the folder, never beside it.
     CheckPath(folder);
     joined = folder.back() == '/' ? folder + base : folder + "/" + base;
   }

@@ -13,7 +13,8 @@ class InvalidPathError : public std::runtime_error {
 };
 
 // Full path of output file `number`: the folder, the input file's name
-// without its extension, "-", the number and the extension.
+// without its extension, "-", the number and the extension. The name goes
+// inside the folder even when it is only "-", the number and the extension.
 // "/" is the only folder delimiter. Throws InvalidPathError.
 std::string OutputFileName(const std::string& folder, const std::string& inputPath, int64_t number);
 

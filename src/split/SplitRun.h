@@ -27,7 +27,7 @@ int64_t PlannedLineCount(const SplitPlan& plan, int64_t n, int64_t k, bool deal,
 bool MayWrite(const std::string& path, SplitCallbacks& callbacks, SplitResult& result);
 
 // Writes the files of `plan` in `codePage` (see OutputEncoder). Throws
-// WriteError or InvalidPathError, which end the run; files written before
+// FileError or InvalidPathError, which end the run; files written before
 // stay, and no file is left half-written under its own name. `header` lines,
 // if any, are written at the top of every file.
 SplitResult RunSplit(const LineList& lines, int32_t codePage, const SplitPlan& plan, SplitCallbacks& callbacks,

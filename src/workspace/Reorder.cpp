@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
-#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -153,31 +152,30 @@ void SortLines(LineList& list, SortOrder order, bool descending) {
   else SortKeyed<CompareLogical>(list.lines(), descending, LogicalKey);
 }
 
-DedupResult RemoveDuplicates(LineList& list, const std::function<bool(int64_t, bool)>& poll) {
-  auto& v = list.lines();
-  DedupResult result;
-  result.before = static_cast<int64_t>(v.size());
+namespace {
 
-  // Open addressing over the line positions: each slot holds the position
-  // + 1 of a first occurrence (0 = empty). Four bytes a slot and no
-  // allocation per line, so the set stays small beside the text.
-  if (v.size() >= UINT32_MAX) throw std::length_error("too many lines");
+// Marks the lines that repeat an earlier one; false when polled to stop.
+// Open addressing over the line positions: each slot holds the position + 1
+// of a first occurrence (0 = empty). Four bytes a slot while the positions
+// fit, and no allocation per line, so the set stays small beside the text.
+template <class Slot>
+bool MarkRepeated(const std::vector<Line>& v, std::vector<bool>& repeated, DedupResult& result,
+                  const std::function<bool(int64_t, bool)>& poll) {
   size_t capacity = 16;
   while (capacity < v.size() + v.size() / 2) capacity *= 2;
-  std::vector<uint32_t> slots(capacity, 0);
+  std::vector<Slot> slots(capacity, 0);
   const size_t mask = capacity - 1;
-  std::vector<bool> repeated(v.size(), false);
   const std::hash<std::string_view> hasher;
   for (size_t i = 0; i < v.size(); ++i) {
     const std::string_view line = v[i].view();
     bool seen = false;
     for (size_t slot = hasher(line) & mask;; slot = (slot + 1) & mask) {
-      const uint32_t entry = slots[slot];
+      const Slot entry = slots[slot];
       if (entry == 0) {
-        slots[slot] = static_cast<uint32_t>(i + 1);
+        slots[slot] = static_cast<Slot>(i + 1);
         break;
       }
-      if (v[entry - 1].view() == line) {
+      if (v[static_cast<size_t>(entry - 1)].view() == line) {
         seen = true;
         break;
       }
@@ -186,10 +184,23 @@ DedupResult RemoveDuplicates(LineList& list, const std::function<bool(int64_t, b
       repeated[i] = true;
       ++result.removed;
     }
-    if (poll && poll(static_cast<int64_t>(i), seen)) {
-      result.canceled = true;
-      return result;  // nothing was moved yet
-    }
+    if (poll && poll(static_cast<int64_t>(i), seen)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DedupResult RemoveDuplicates(LineList& list, const std::function<bool(int64_t, bool)>& poll) {
+  auto& v = list.lines();
+  DedupResult result;
+  result.before = static_cast<int64_t>(v.size());
+  std::vector<bool> repeated(v.size(), false);
+  const bool marked = v.size() < UINT32_MAX ? MarkRepeated<uint32_t>(v, repeated, result, poll)
+                                            : MarkRepeated<uint64_t>(v, repeated, result, poll);
+  if (!marked) {
+    result.canceled = true;
+    return result;  // nothing was moved yet
   }
   size_t kept = 0;
   for (size_t i = 0; i < v.size(); ++i) {

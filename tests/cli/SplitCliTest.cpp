@@ -175,6 +175,7 @@ TEST(SplitCli, ModesWriteThePlannedFiles) {
       {Args({"--lines", "4"}), {"abcd", "efgh", "ij"}},
       {Args({"--lines=4", "--deal"}), {"adgj", "beh", "cfi"}},
       {Args({"--lines", "25"}), {"abcdefghij"}},
+      {Args({"--lines", "3000000000"}), {"abcdefghij"}},  // counts are not bound to 32 bits
       {Args({"--head", "3"}), {"abc", "defghij"}},
       {Args({"--head", "0"}), {"", "abcdefghij"}},
       {Args({"--head", "3", "--deal"}), {"ace", "bdfghij"}},
@@ -185,7 +186,8 @@ TEST(SplitCli, ModesWriteThePlannedFiles) {
       {Args({"--files", "3", "--deal", "--only", "2"}), {nullptr, "beh", nullptr}},
       {Args({"--header", "2", "--files", "2"}), {"abcdef", "abghij"}, 2},
       {Args({"--header", "1", "--files", "3", "--deal"}), {"abeh", "acfi", "adgj"}, 1},
-      {Args({"--reverse", "--header", "1", "--head", "4"}), {"jihgf", "jedcba"}, 1},
+      // The header is the input's first line, whatever the reordering.
+      {Args({"--reverse", "--header", "1", "--head", "4"}), {"ajihg", "afedcb"}, 1},
       // Three bytes a line: a file of 9 bytes takes three, one of 8 two.
       {Args({"--size", "9"}), {"abc", "def", "ghi", "j"}},
       {Args({"--size=8"}), {"ab", "cd", "ef", "gh", "ij"}},
@@ -248,6 +250,12 @@ TEST(SplitCli, ReorderingsApplyInTheOrderGiven) {
       {Args({"--dedup", "--reverse"}), repeats.c_str(), "z\ny\nx\n"},
       {Args({"--dedup", "--sort", "asc"}), repeats.c_str(), "x\ny\nz\n"},
       {Args({"--sort", "desc", "--dedup"}), repeats.c_str(), "z\ny\nx\n"},
+      // A header is taken from the input as read; reorderings and removal
+      // see only the lines after it.
+      {Args({"--header", "1", "--sort", "asc"}), "id\nb\na\nid\nc\n", "id\na\nb\nc\nid\n"},
+      {Args({"--sort", "desc", "--header", "2"}), "h1\nh2\na\nc\nb\n", "h1\nh2\nc\nb\na\n"},
+      {Args({"--header", "1", "--dedup"}), repeats.c_str(), "x\ny\nx\nz\n"},
+      {Args({"--csv", "--header", "1", "--sort", "asc"}), "\"z\nhead\",v\nb,1\na,2\n", "\"z\nhead\",v\na,2\nb,1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
@@ -510,6 +518,11 @@ TEST(SplitCli, ErrorsHaveTheirStatusAndWriteNothing) {
       {Args({"--files", "-1", "list.txt"}), 2, "--files expects a whole number"},
       {Args({"--files", "2", "--lines", "3", "list.txt"}), 2, "only one of"},
       {Args({"--head", "11", "list.txt"}), 2, "--head must be from 0 to 10"},
+      // Numbers past 32 bits are read as they are, and judged against the lines.
+      {Args({"--head", "3000000000", "list.txt"}), 2, "--head must be from 0 to 10"},
+      {Args({"--files", "4294967297", "list.txt"}), 2, "--files must be from 1 to 10"},
+      {Args({"--header", "3000000000", "list.txt"}), 2, "--header 3000000000 is more than the 10 lines"},
+      {Args({"--only", "3000000000", "--files", "3", "list.txt"}), 2, "there are 3 files"},
       {Args({"--header", "4", "--head", "7", "list.txt"}), 2, "--head must be from 0 to 6"},
       {Args({"--sort", "up", "list.txt"}), 2, "--sort expects asc or desc"},
       {Args({"--only", "4", "--files", "3", "list.txt"}), 2, "there are 3 files"},
@@ -554,9 +567,28 @@ TEST(SplitCli, WriteFailureStopsCleanly) {
   fs::create_directory(dir.path() / "list-2.txt");
   const Result r = Invoke(dir.path(), Args({"--files", "3", "--force", "list.txt"}));
   EXPECT_EQ(r.status, 5);
-  EXPECT_NE(r.err.find("cannot write list-2.txt: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot create list-2.txt: Is a directory"), std::string::npos) << r.err;
   EXPECT_EQ(dir.names(), (std::set<std::string>{"list.txt", "list-1.txt", "list-2.txt"}));
   EXPECT_EQ(dir.read("list-1.txt"), Lines("abcd"));
+}
+
+// An input whose name has no base part (".profile") still has its files
+// written inside the output folder, given with or without its slash.
+TEST(SplitCli, AnInputWithoutABaseNameWritesIntoTheOutputFolder) {
+  for (const char* out : {"out", "out/"}) {
+    SCOPED_TRACE(out);
+    TempDir dir;
+    dir.write(".profile", "a\nb\nc\n");
+    fs::create_directory(dir.path() / "out");
+    const Result plan = Invoke(dir.path(), Args({"--files", "2", "--out", out, "--plan", ".profile"}));
+    EXPECT_EQ(plan.status, 0) << plan.err;
+    EXPECT_EQ(plan.out, "out/-1.profile\t2\nout/-2.profile\t1\n");
+    const Result run = Invoke(dir.path(), Args({"--files", "2", "--out", out, ".profile"}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dir.names(), (std::set<std::string>{".profile", "out"}));
+    EXPECT_EQ(dir.read("out/-1.profile"), "a\nb\n");
+    EXPECT_EQ(dir.read("out/-2.profile"), "c\n");
+  }
 }
 
 // Output that cannot be written is a failure with status 5 wherever it
@@ -579,8 +611,15 @@ TEST(SplitCli, OutputThatCannotBeWrittenFailsWithStatus5) {
       {Args({"--plan", "--lines", "1", "many.txt"}), full, "cannot write standard output", {}},
       {Args({"--detect", "list.txt", "many.txt"}), full, "cannot write standard output: No space left on device", {}},
       {Args({"--help"}), full, "cannot write standard output", {}},
-      {Args({"many.txt"}), small, "cannot write many-1.txt: ", {}},
-      {Args({"--head", "1", "many.txt"}), small, "cannot write many-2.txt: ", {"many-1.txt"}},
+      // The system's reason, in English: copied by the kernel, written from
+      // memory, or encoded on the way.
+      {Args({"many.txt"}), small, "varnopel-split: cannot write many-1.txt: File too large\n", {}},
+      {Args({"--head", "1", "many.txt"}),
+       small,
+       "varnopel-split: cannot write many-2.txt: File too large\n",
+       {"many-1.txt"}},
+      {Args({"--reverse", "many.txt"}), small, "varnopel-split: cannot write many-1.txt: File too large\n", {}},
+      {Args({"--eol", "crlf", "many.txt"}), small, "varnopel-split: cannot write many-1.txt: File too large\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());

@@ -153,20 +153,26 @@ TEST(Faults, FailingDisksEndTheRunWithoutHalfWrittenFiles) {
   struct Case {
     const char* name;
     std::function<void(const std::filesystem::path&)> inject;
-    std::string message;  // "%" stands for the folder
+    FileError::Kind kind;
+    const char* file;  // what the error names, in the folder
+    int error;         // and the system's reason it keeps
     std::vector<std::string> left;
     std::string first;   // list-1.txt afterwards
     std::string second;  // list-2.txt afterwards
   } cases[] = {
       {"disk full part-way through the second file",
        [](const std::filesystem::path&) { injection.limitFile = 2, injection.budget = 3; },
-       "ストリームへの書き込みエラー",
+       FileError::Kind::Write,
+       "list-2.txt",
+       ENOSPC,
        {"list-1.txt", "list-2.txt"},
        "a\nb\nc\nd\ne\n",
        "precious"},
       {"permission denied on create",
        [](const std::filesystem::path&) { injection.failOpenFor = 1, injection.openError = EACCES; },
-       "ファイル \"%/list-1.txt\" を作成できません。Permission denied",
+       FileError::Kind::Create,
+       "list-1.txt",
+       EACCES,
        {"list-2.txt"},
        "<none>",
        "precious"},
@@ -174,13 +180,17 @@ TEST(Faults, FailingDisksEndTheRunWithoutHalfWrittenFiles) {
        [](const std::filesystem::path& folder) {
          injection.onFirstWriteOfFile2 = [folder] { std::filesystem::remove_all(folder); };
        },
-       "ファイル \"%/list-2.txt\" を作成できません。No such file or directory",
+       FileError::Kind::Create,
+       "list-2.txt",
+       ENOENT,
        {},
        "<none>",
        "<none>"},
       {"closing fails (a full disk seen only at close)",
        [](const std::filesystem::path&) { injection.closeError = EIO; },
-       "ストリームへの書き込みエラー",
+       FileError::Kind::Write,
+       "list-1.txt",
+       EIO,
        {"list-2.txt"},
        "<none>",
        "precious"},
@@ -194,19 +204,18 @@ TEST(Faults, FailingDisksEndTheRunWithoutHalfWrittenFiles) {
     std::string lineBreak;
     const LineList lines = Lines(ten, codePage, lineBreak);
     Writer writer(folder);
-    std::string message = "(no error)";
     {
       Injected injected;
       c.inject(folder);
       try {
         RunSplit(lines, codePage, MakeSplitPlan(SplitMode::Files, 10, 2), writer);
-      } catch (const WriteError& e) {
-        message = e.what();
+        ADD_FAILURE() << c.name << ": the failure passed as success";
+      } catch (const FileError& e) {
+        EXPECT_EQ(e.kind(), c.kind) << c.name;
+        EXPECT_EQ(e.path(), (folder / c.file).string()) << c.name;
+        EXPECT_EQ(e.error(), c.error) << c.name << ": " << e.what();
       }
     }
-    std::string expected = c.message;
-    if (const size_t at = expected.find('%'); at != std::string::npos) expected.replace(at, 1, folder.string());
-    EXPECT_EQ(message, expected) << c.name;
     EXPECT_EQ(Names(folder), c.left) << c.name;
     auto content = [&](const char* name) {
       return std::filesystem::exists(folder / name) ? ReadAll((folder / name).string()) : std::string("<none>");

@@ -70,7 +70,7 @@ TEST(OutputFile, NamesUpToTheFoldersLimitAreWritten) {
       OutputFile file(path);
       file.write("data\n", 5);
       file.commit();
-    } catch (const WriteError& e) {
+    } catch (const FileError& e) {
       ADD_FAILURE() << e.what();
       continue;
     }
@@ -96,8 +96,10 @@ TEST(OutputFile, ANameOverTheLimitIsRefusedBeforeWriting) {
     const Recording recording;
     OutputFile file(path);
     ADD_FAILURE() << "a name over the limit was taken";
-  } catch (const WriteError& e) {
-    EXPECT_EQ(std::string(e.what()), "ファイル \"" + path + "\" を作成できません。File name too long");
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.kind(), FileError::Kind::Create);
+    EXPECT_EQ(e.error(), ENAMETOOLONG);
+    EXPECT_EQ(std::string(e.what()), "cannot create " + path + ": File name too long");
   }
   EXPECT_TRUE(created.empty()) << "a temporary file was made for a name that cannot be";
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));

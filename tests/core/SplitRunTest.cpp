@@ -399,8 +399,11 @@ TEST(SplitRun, WriteFailuresKeepExistingFilesWhole) {
   try {
     RunSplit(lines, cp::ShiftJis, MakeSplitPlan(SplitMode::Files, 10, 1), r);
     ADD_FAILURE() << "the disk-full write passed as success";
-  } catch (const WriteError& e) {
-    EXPECT_STREQ(e.what(), "ストリームへの書き込みエラー");
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.kind(), FileError::Kind::Write);
+    EXPECT_EQ(e.error(), ENOSPC);
+    EXPECT_EQ(std::string(e.what()),
+              "cannot write " + (dir.path() / "list-1.txt").string() + ": No space left on device");
   }
   SetFileSystemCallsForTesting(nullptr);
   EXPECT_EQ(r.file(1), "precious");
@@ -411,9 +414,10 @@ TEST(SplitRun, WriteFailuresKeepExistingFilesWhole) {
   try {
     RunSplit(lines, cp::ShiftJis, MakeSplitPlan(SplitMode::Files, 10, 1), missing);
     ADD_FAILURE() << "writing into a missing folder passed as success";
-  } catch (const WriteError& e) {
-    EXPECT_EQ(std::string(e.what()), "ファイル \"" + (dir.path() / "gone" / "list-1.txt").string() +
-                                         "\" を作成できません。No such file or directory");
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.kind(), FileError::Kind::Create);
+    EXPECT_EQ(e.path(), (dir.path() / "gone" / "list-1.txt").string());
+    EXPECT_EQ(e.error(), ENOENT);
   }
 }
 
@@ -428,8 +432,10 @@ TEST(OutputFileName, Names) {
       {"/data", "/data/list.txt", 12, "/data/list-12.txt"},
       {"/out/", "/in/archive.tar.gz", 1, "/out/archive.tar-1.gz"},
       {"/out/", "/in/README", 1, "/out/README-1"},
+      // No base name: still inside the folder, with or without its slash.
       {"/out/", "/in/.profile", 1, "/out/-1.profile"},
-      {"/out", "/in/.profile", 1, "/out-1.profile"},
+      {"/out", "/in/.profile", 1, "/out/-1.profile"},
+      {"out", ".profile", 3, "out/-3.profile"},
       {"/out/", "/in/name.", 1, "/out/name-1."},
       {"/out/", "/in.d/README", 1, "/out/README-1"},
       {"", "list.txt", 2,
@@ -440,7 +446,7 @@ TEST(OutputFileName, Names) {
   for (const Case& c : cases) EXPECT_EQ(OutputFileName(c.folder, c.input, c.k), c.expected) << c.input;
   EXPECT_THROW(OutputFileName("/out/", "/in/li\nst.txt", 1), InvalidPathError);
   EXPECT_THROW(OutputFileName("/o\tut/", "/in/list.txt", 1), InvalidPathError);
-  EXPECT_NO_THROW(OutputFileName("/o\tut", "/in/.profile", 1));  // the folder is not looked at without a base
+  EXPECT_THROW(OutputFileName("/o\tut", "/in/.profile", 1), InvalidPathError);
 }
 
 TEST(SplitArithmetic, RoundsUpWithTheZeroRules) {
@@ -452,4 +458,34 @@ TEST(SplitArithmetic, RoundsUpWithTheZeroRules) {
   EXPECT_EQ(FilesForLines(0, 0), 0);
   EXPECT_EQ(LinesPerFile(0, 3), 0);
   EXPECT_EQ(FilesForLines(4000000000LL, 2000000000), 2);
+}
+
+// Past 2^31 lines (and 2^32) nothing wraps: the results themselves are that large.
+TEST(SplitArithmetic, CountsPastThirtyTwoBits) {
+  constexpr int64_t n = 2147483653;  // 2^31 + 5
+  EXPECT_EQ(LinesPerFile(n, 1), n);
+  EXPECT_EQ(LinesPerFile(5000000000, 2), 2500000000);
+  EXPECT_EQ(FilesForLines(n, 0), 1);
+  EXPECT_EQ(FilesForLines(n, 1), n);
+  EXPECT_EQ(FilesForLines(9000000000, 2), 4500000000);
+
+  const SplitPlan files = MakeSplitPlan(SplitMode::Files, n, 1);
+  EXPECT_EQ(files.linesPerFile, n);
+  const SplitPlan lines = MakeSplitPlan(SplitMode::Lines, 5000000000, 2);
+  EXPECT_EQ(lines.files, 2500000000);
+
+  // What each file takes, in blocks and dealt out, as the run and --plan count it.
+  int64_t start = 0;
+  EXPECT_EQ(PlannedLineCount(files, n, 1, false, true, start), n);
+  EXPECT_EQ(start, n);
+  const SplitPlan two = MakeSplitPlan(SplitMode::Files, 5000000001, 2);
+  start = 0;
+  EXPECT_EQ(PlannedLineCount(two, 5000000001, 1, false, true, start), 2500000001);
+  EXPECT_EQ(PlannedLineCount(two, 5000000001, 2, false, true, start), 2500000000);
+  start = 0;
+  EXPECT_EQ(PlannedLineCount(two, 5000000001, 1, true, true, start), 2500000001);
+  const SplitPlan half = MakeSplitPlan(SplitMode::Half, 5000000000, 3000000000);
+  start = 0;
+  EXPECT_EQ(PlannedLineCount(half, 5000000000, 1, false, true, start), 3000000000);
+  EXPECT_EQ(PlannedLineCount(half, 5000000000, 2, false, true, start), 2000000000);
 }

@@ -309,17 +309,17 @@ class TVarnopelFormTest : public QObject {
   void splitArithmetic_data() {
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("value");
-    QTest::addColumn<int>("linesPerFile");
-    QTest::addColumn<int>("filesForLines");
-    QTest::newRow("10 by 4") << 10 << 4 << 3 << 3;
-    QTest::newRow("10 by 3") << 10 << 3 << 4 << 4;
-    QTest::newRow("10 by 10") << 10 << 10 << 1 << 1;
-    QTest::newRow("10 by 11") << 10 << 11 << 1 << 1;
-    QTest::newRow("0 is one file / the whole list") << 10 << 0 << 10 << 1;
-    QTest::newRow("12345 by 3") << 12345 << 3 << 4115 << 4115;
-    QTest::newRow("1 by 1") << 1 << 1 << 1 << 1;
-    QTest::newRow("empty list by 0") << 0 << 0 << 0 << 0;
-    QTest::newRow("empty list by 5") << 0 << 5 << 0 << 0;
+    QTest::addColumn<qint64>("linesPerFile");  // counts are 64-bit
+    QTest::addColumn<qint64>("filesForLines");
+    QTest::newRow("10 by 4") << 10 << 4 << qint64(3) << qint64(3);
+    QTest::newRow("10 by 3") << 10 << 3 << qint64(4) << qint64(4);
+    QTest::newRow("10 by 10") << 10 << 10 << qint64(1) << qint64(1);
+    QTest::newRow("10 by 11") << 10 << 11 << qint64(1) << qint64(1);
+    QTest::newRow("0 is one file / the whole list") << 10 << 0 << qint64(10) << qint64(1);
+    QTest::newRow("12345 by 3") << 12345 << 3 << qint64(4115) << qint64(4115);
+    QTest::newRow("1 by 1") << 1 << 1 << qint64(1) << qint64(1);
+    QTest::newRow("empty list by 0") << 0 << 0 << qint64(0) << qint64(0);
+    QTest::newRow("empty list by 5") << 0 << 5 << qint64(0) << qint64(0);
   }
 
   void splitArithmetic() {
@@ -327,8 +327,8 @@ class TVarnopelFormTest : public QObject {
     QFETCH(int, value);
     TVarnopelForm& form = start();
     if (lines > 0) loadLines(form, lines);
-    QTEST(form.LinesPerFile(value), "linesPerFile");
-    QTEST(form.FilesForLines(value), "filesForLines");
+    QTEST(qint64(form.LinesPerFile(value)), "linesPerFile");
+    QTEST(qint64(form.FilesForLines(value)), "filesForLines");
   }
 
   void fitListColumnsToTheWidestRowWithinTheList() {
