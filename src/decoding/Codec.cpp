@@ -20,7 +20,7 @@ const char* ConverterName(int32_t codePage) {
     case cp::ShiftJis: return "ibm-943_P15A-2003";  // windows-932
     case cp::Ansi: return "windows-1252";
     case cp::EucJp: return "EUC-JP";
-    // JIS has a coder of its own (JisCodec.h); ICU's nearest converter.
+    // JIS is read and written by JisCodec.h, not through this converter.
     case cp::Jis: return "ISO_2022,locale=ja,version=3";
     case cp::Utf7: return "UTF-7";
     // Undecided Japanese text: the Macintosh code page, the nearest thing to
