@@ -9,6 +9,7 @@
 
 #include "decoding/CodePage.h"
 #include "decoding/JapaneseCodeTable.h"
+#include "decoding/JisCodec.h"
 #include "decoding/Utf8.h"
 #include "decoding/TextFileError.h"
 
@@ -19,7 +20,7 @@ const char* ConverterName(int32_t codePage) {
     case cp::ShiftJis: return "ibm-943_P15A-2003";  // windows-932
     case cp::Ansi: return "windows-1252";
     case cp::EucJp: return "EUC-JP";
-    // version=3 also reads halfwidth katakana after ESC ( I.
+    // JIS is read and written by JisCodec.h, not through this converter.
     case cp::Jis: return "ISO_2022,locale=ja,version=3";
     case cp::Utf7: return "UTF-7";
     // Undecided Japanese text: the Macintosh code page, the nearest thing to
@@ -100,27 +101,6 @@ void Convert(UConverter* source, UConverter* target, Utf8Output& out, const char
   }
 }
 
-// JIS, one line at a time: a line end returns the converter to ASCII, and
-// no line end is taken as half of a double-byte character.
-void DecodeJisLines(UConverter* source, UConverter* target, Utf8Output& out, const char* in, const char* end,
-                    const std::function<void()>& keepAlive) {
-  const char* const begin = in;
-  size_t nextPiece = kPiece;
-  while (in < end) {
-    const char* lineEnd = in;
-    while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n') ++lineEnd;
-    Convert(source, target, out, in, lineEnd, true, true);
-    for (in = lineEnd; in < end && (*in == '\r' || *in == '\n'); ++in) {
-      if (out.pos == out.end()) out.grow();
-      *out.pos++ = *in;
-    }
-    if (static_cast<size_t>(in - begin) >= nextPiece) {
-      nextPiece += kPiece;
-      if (keepAlive) keepAlive();
-    }
-  }
-}
-
 }  // namespace
 
 ByteBuffer DecodeToUtf8(int32_t codePage, const char* data, size_t size, size_t& outSize, DecodeFlags& flags,
@@ -133,14 +113,14 @@ ByteBuffer DecodeToUtf8(int32_t codePage, const char* data, size_t size, size_t&
     out.pos = table->decode(reinterpret_cast<const unsigned char*>(data), size, out.pos, flags, keepAlive);
     return out.finish(outSize);
   }
+  if (codePage == cp::Jis) {
+    out.pos = jis::Decode(reinterpret_cast<const unsigned char*>(data), size, out.pos, flags, keepAlive);
+    return out.finish(outSize);
+  }
   ConverterPtr source = OpenConverter(name);
   ConverterPtr target = OpenConverter("UTF-8");
   UErrorCode status = U_ZERO_ERROR;
   ucnv_setToUCallBack(source.get(), SubstituteAndNote, &flags.invalid, nullptr, nullptr, &status);
-  if (codePage == cp::Jis) {
-    DecodeJisLines(source.get(), target.get(), out, data, data + size, keepAlive);
-    return out.finish(outSize);
-  }
   size_t done = 0;
   for (;;) {
     const size_t piece = std::min(size - done, kPiece);

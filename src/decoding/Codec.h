@@ -31,9 +31,10 @@ struct DecodeFlags {
 };
 
 // Decodes `size` bytes in `codePage` (a converter code page) to UTF-8; bytes
-// that do not map become U+FFFD. In JIS a CR or LF ends a line whatever the
-// shift state, and the state returns to ASCII there. Throws TextFileError
-// for an unknown code page.
+// that do not map become U+FFFD, or escaped bytes in Shift_JIS, EUC-JP and
+// JIS. In JIS a CR or LF ends a line whatever the shift state, and the
+// state returns to ASCII there. Throws TextFileError for an unknown code
+// page.
 ByteBuffer DecodeToUtf8(int32_t codePage, const char* data, size_t size, size_t& outSize, DecodeFlags& flags,
                         const std::function<void()>& keepAlive = {});
 

@@ -4,6 +4,7 @@
 
 #include "decoding/CodePage.h"
 #include "decoding/JapaneseCodeTable.h"
+#include "decoding/JisCodec.h"
 #include "decoding/TextEscapes.h"
 #include "decoding/TextFileError.h"
 #include "decoding/Utf8.h"
@@ -98,6 +99,12 @@ std::string_view PieceDecoder::decode(std::string_view bytes) {
       }
       return {out, static_cast<size_t>(o - out)};
     }
+    case cp::Jis: {
+      // A piece starts after a line end, in ASCII, as the whole file's lines do.
+      char* out = room(size * 4 + 1);
+      char* end = jis::Decode(p, size, out, flags_);
+      return {out, static_cast<size_t>(end - out)};
+    }
     default: break;
   }
   if (japanese_) {
@@ -105,7 +112,7 @@ std::string_view PieceDecoder::decode(std::string_view bytes) {
     char* end = japanese_->decode(p, size, out, flags_, {});
     return {out, static_cast<size_t>(end - out)};
   }
-  // JIS and the rarer converters: through ICU, a piece at a time.
+  // The rarer converters: through ICU, a piece at a time.
   size_t outSize = 0;
   DecodeFlags flags;
   buffer_ = DecodeToUtf8(codePage_, bytes.data(), size, outSize, flags);

@@ -269,6 +269,8 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
     case cp::Utf8Bom:
     case cp::ShiftJis:
     case cp::EucJp: survey.roundTrips = true; break;
+    // Records of JIS are cut by the quotes of the decoded text, not of the bytes.
+    case cp::Jis: survey.roundTrips = !csv; break;
     default: break;
   }
   if (onlyMark && (code == cp::Utf8 || code == cp::Utf8Bom)) textBytes = 0;

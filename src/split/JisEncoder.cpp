@@ -1,116 +1,101 @@
 #include "split/JisEncoder.h"
 
-#include <unicode/ucnv.h>
-
-#include <array>
-#include <memory>
-#include <mutex>
-
-#include "decoding/Codec.h"
-#include "decoding/CodePage.h"
+#include "decoding/TextEscapes.h"
 #include "decoding/Utf8.h"
 
 namespace varnopel {
 
 namespace {
 
-using Set = JisEncoder::Set;
-using Code = JisEncoder::Code;
-
 constexpr char kSubstitution = 0x1A;
 
-std::string_view Escape(Set set) {
+std::string_view EscapeOf(jis::Set set) {
   switch (set) {
-    case Set::Roman: return "\x1B(J";
-    case Set::Jis0208: return "\x1B$B";
-    case Set::Jis0212: return "\x1B$(D";
-    case Set::Katakana: return "\x1B(I";
-    default: return "\x1B(B";
+    case jis::Set::Roman: return jis::DesignationOf(jis::kDesignateRoman).bytes;
+    case jis::Set::Katakana: return jis::DesignationOf(jis::kDesignateKatakana).bytes;
+    case jis::Set::Jis0208: return jis::DesignationOf(jis::kDesignate0208).bytes;
+    case jis::Set::Jis0212: return jis::DesignationOf(jis::kDesignate0212).bytes;
+    default: return jis::DesignationOf(jis::kDesignateAscii).bytes;
   }
-}
-
-// What ICU writes for one character from the initial state, taken apart:
-// an optional escape (or SO), the character's bytes, and the way back.
-Code Parse(std::string_view bytes) {
-  Code code;
-  if (bytes.empty()) return code;
-  if (bytes[0] == '\x0E') {
-    code.set = Set::Katakana;
-    bytes.remove_prefix(1);
-  } else if (bytes[0] == '\x1B') {
-    for (Set set : {Set::Roman, Set::Jis0208, Set::Jis0212, Set::Katakana}) {
-      if (bytes.starts_with(Escape(set))) code.set = set;
-    }
-    if (bytes.starts_with("\x1B$@")) code.set = Set::Jis0208;
-    if (code.set == Set::None) return code;
-    bytes.remove_prefix(Escape(code.set).size());
-  } else {
-    code.set = Set::Ascii;
-  }
-  const size_t size = code.set == Set::Jis0208 || code.set == Set::Jis0212 ? 2 : 1;
-  if (bytes.size() < size) return Code{};
-  code.size = static_cast<uint8_t>(size);
-  for (size_t k = 0; k < size; ++k) code.bytes[k] = bytes[k];
-  return code;
-}
-
-// The code of every BMP character, made once by asking ICU one at a time.
-const std::array<Code, 0x10000>& Table() {
-  static std::array<Code, 0x10000> table;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open(ConverterName(cp::Jis), &status),
-                                                                 ucnv_close);
-    if (U_FAILURE(status)) return;  // every character unmappable
-    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    for (char32_t c = 0x80; c < 0x10000; ++c) {
-      if (IsSurrogate(c)) continue;
-      const UChar in = static_cast<UChar>(c);
-      char out[16];
-      status = U_ZERO_ERROR;
-      ucnv_resetFromUnicode(converter.get());
-      const int32_t n = ucnv_fromUChars(converter.get(), out, sizeof out, &in, 1, &status);
-      if (U_SUCCESS(status)) table[c] = Parse({out, static_cast<size_t>(n)});
-    }
-  });
-  return table;
 }
 
 }  // namespace
 
-void JisEncoder::switchTo(Set set, std::string& out) {
-  if (set_ == set) return;
-  out += Escape(set);
-  set_ = set;
+void JisEncoder::lineBreak(char c, std::string& out) {
+  if (shift_.g0 != jis::Set::Ascii && !noReturn_) out += EscapeOf(jis::Set::Ascii);
+  out += c;
+  shift_ = {};
+  noReturn_ = false;
+  variant_ = 0;
+}
+
+// A note of a marker read from JIS.
+void JisEncoder::follow(unsigned note, std::string& out) {
+  if (note > escapes::kVariantNote) {
+    variant_ = static_cast<uint8_t>(note - escapes::kVariantNote);
+    return;
+  }
+  switch (note) {
+    case jis::kShiftOut:
+    case jis::kShiftIn:
+      out += note == jis::kShiftOut ? '\x0E' : '\x0F';
+      shift_.shiftedOut = note == jis::kShiftOut;
+      return;
+    case jis::kKeepSet: shift_.keep = true; return;
+    case jis::kNoReturn: noReturn_ = true; return;
+    default: break;
+  }
+  const jis::Designation d = jis::DesignationOf(note);
+  if (d.set == jis::Set::None) return;
+  out += d.bytes;
+  shift_ = {d.set};
 }
 
 void JisEncoder::encode(std::string_view utf8, std::string& out) {
-  const std::array<Code, 0x10000>& table = Table();
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* end = p + utf8.size();
   while (p < end) {
     const char32_t c = NextCodePoint(p, end);
-    if (c < 0x80) {
-      switchTo(Set::Ascii, out);
-      out += static_cast<char>(c);
+    if (c == '\r' || c == '\n') {
+      lineBreak(static_cast<char>(c), out);
       continue;
     }
-    const Code& code = c < 0x10000 ? table[c] : table[0];  // table[0] is never filled: unmappable
-    if (code.set == Set::None) {
-      switchTo(Set::Ascii, out);
-      out += kSubstitution;
-      continue;
+    if (escapes::IsEscape(c)) {
+      const bool own = escapes::FamilyOf(c) == escapes::Family::Jis;
+      if (escapes::IsMarker(c)) {
+        if (own) follow(escapes::Low(c), out);
+        continue;
+      }
+      if (own) {
+        // Written where it was read, in the same set: it shifts nothing.
+        out += static_cast<char>(escapes::Low(c));
+        continue;
+      }
     }
-    switchTo(code.set, out);
-    out.append(code.bytes, code.size);
+    jis::Code code = escapes::IsEscape(c) ? jis::Code{} : jis::CodeOf(c, variant_);
+    variant_ = 0;
+    if (code.set == jis::Set::None) code = jis::CodeOf(static_cast<unsigned char>(kSubstitution));
+    if (!shift_.fits(code)) {
+      out += EscapeOf(code.set);
+      shift_ = {code.set};
+    }
+    out.append(reinterpret_cast<const char*>(code.bytes), code.size);
+    // A character ends spaces kept in the set.
+    if (code.set != jis::Set::Ascii || (code.bytes[0] > 0x20 && code.bytes[0] != 0x7F)) shift_.keep = false;
   }
 }
 
-void JisEncoder::end(std::string& out) { switchTo(Set::Ascii, out); }
+void JisEncoder::end(std::string& out) {
+  if (shift_.g0 != jis::Set::Ascii && !noReturn_) out += EscapeOf(jis::Set::Ascii);
+  shift_ = {};
+  noReturn_ = false;
+  variant_ = 0;
+}
 
-}  // namespace varnopel
+bool JisEncoder::holds(char32_t c) const {
+  if (escapes::IsMarker(c)) return true;
+  if (escapes::IsByte(c)) return escapes::FamilyOf(c) == escapes::Family::Jis;
+  return jis::CodeOf(c).set != jis::Set::None;
+}
 
-namespace varnopel {
-bool JisEncoder::holds(char32_t c) const { return c < 0x80 || (c < 0x10000 && Table()[c].set != Set::None); }
 }  // namespace varnopel

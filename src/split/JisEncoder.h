@@ -1,11 +1,14 @@
 #pragma once
-// Writes text as JIS (ISO-2022-JP), switching character sets by escape
-// sequences: halfwidth katakana after ESC ( I rather than between SO and SI,
-// which standard ISO-2022-JP readers do not know. The characters of each set
-// are ICU's.
+// Writes text as JIS (ISO-2022-JP), switching sets by escape sequences only
+// where a character needs it; halfwidth katakana after ESC ( I rather than
+// between SO and SI, which standard ISO-2022-JP readers do not know. Every
+// line break and the end come in ASCII. Markers read from JIS make it write
+// the shifts the file made instead (decoding/JisCodec.h).
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "decoding/JisCodec.h"
 
 namespace varnopel {
 
@@ -17,17 +20,13 @@ class JisEncoder {
   // Whether c is written as itself.
   bool holds(char32_t c) const;
 
-  enum class Set : uint8_t { Ascii, Roman, Jis0208, Jis0212, Katakana, None };
-  struct Code {
-    Set set = Set::None;  // None: not in JIS
-    uint8_t size = 0;
-    char bytes[2] = {};
-  };
-
  private:
-  void switchTo(Set set, std::string& out);
+  void lineBreak(char c, std::string& out);
+  void follow(unsigned note, std::string& out);
 
-  Set set_ = Set::Ascii;
+  jis::Shift shift_;
+  uint8_t variant_ = 0;    // of the character that comes next
+  bool noReturn_ = false;  // the next line break stays in its set
 };
 
 }  // namespace varnopel

@@ -5,6 +5,9 @@
 
 #include "TestFiles.h"
 #include "decoding/CheckCCode.h"
+#include "decoding/JisCodec.h"
+#include "decoding/TextEscapes.h"
+#include "decoding/Utf8.h"
 
 using namespace varnopel;
 using varnopel::test::TempDir;
@@ -49,16 +52,25 @@ TEST(JapaneseDetection, AGuessThatGarblesTheFileGivesWayToOneThatReadsItCleanly)
 }
 
 TEST(JisDecoding, ALineEndEndsTheLineInAnyShiftState) {
+  // What the line did not close is kept before its end (JisCodec.h).
+  const auto escape = [](char32_t c) {
+    char utf8[4];
+    return std::string(utf8, PutCodePoint(utf8, c));
+  };
+  const std::string noReturn = escape(escapes::Marker(escapes::Family::Jis, jis::kNoReturn));
   struct Case {
     const char* name;
     std::string bytes;
     std::string text;  // UTF-8
   } cases[] = {
-      {"odd byte of a kanji before LF", "\x1B$BF|K\nnext\n", "\xE6\x97\xA5\xEF\xBF\xBD\nnext\n"},
-      {"8-bit byte before CR LF", "\x1B$BF|\xB1\r\nnext\r\n", "\xE6\x97\xA5\xEF\xBF\xBD\r\nnext\r\n"},
-      {"katakana still shifted at the line end", "\x1B$BF|\x1B(I12\nab\n",
-       "\xE6\x97\xA5\xEF\xBD\xB1\xEF\xBD\xB2\nab\n"},
-      {"SO katakana not shifted back", "\x1B$BF|\x1B(B\x0E\x31\nab\n", "\xE6\x97\xA5\xEF\xBD\xB1\nab\n"},
+      {"odd byte of a kanji before LF", "\x1B$BF|K\nnext\n",
+       "日" + escape(escapes::Byte(escapes::Family::Jis, 'K')) + noReturn + "\nnext\n"},
+      {"8-bit byte before CR LF", "\x1B$BF|\xB1\r\nnext\r\n",
+       "日" + escape(escapes::Byte(escapes::Family::Jis, 0xB1)) + noReturn + "\r\nnext\r\n"},
+      {"katakana still shifted at the line end", "\x1B$BF|\x1B(I12\nab\n", "日ｱｲ" + noReturn + "\nab\n"},
+      {"SO katakana not shifted back", "\x1B$BF|\x1B(B\x0E\x31\nab\n",
+       "日" + escape(escapes::Marker(escapes::Family::Jis, jis::kDesignateAscii)) +
+           escape(escapes::Marker(escapes::Family::Jis, jis::kShiftOut)) + "ｱ\nab\n"},
   };
   TempDir dir;
   for (const Case& c : cases) {

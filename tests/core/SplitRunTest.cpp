@@ -266,6 +266,9 @@ TEST(SplitRun, ReadThenWriteGivesTheInputBytesBack) {
       "\x82\xA0\x82\xA2\r\n\xB1\xB2\r\n",              // Shift_JIS with halfwidth katakana
       "\xA4\xA2\xA4\xA4\n\xB0\xA1\n",                  // EUC-JP
       "\x1B$B\x24\x22\x1B(B\r\nabc\r\n",               // JIS
+      "\x1B$B29EY$O#2#0!k!\"#2!_#3\x1B(B\n",           // JIS with JIS X 0208 row 1 (° and ×)
+      // JIS with shifts of its own, and bytes that do not decode
+      "\x1B$BF|\x1B(B\r\n\x1B$@F|\r\n\x1B(J\\a\x0E\x31\x0F \xB1\x1B$Z\r\n\x1B$BF| F|K\r\n",
       "\xEF\xBB\xBF\xE3\x81\x82\n\xF0\x9F\x98\x80\n",  // UTF-8 with mark
       std::string("\xFF\xFE\x00\xD8"
                   "a\0\r\0\n\0",

@@ -87,6 +87,9 @@ std::vector<Input> Inputs() {
       {"shift_jis with a shared code", {"\x82\xa0\xed\x40\r\n\x82\xa2\r\nabc\r\n"}},
       {"euc-jp", {"\xc6\xfc\xcb\xdc\n\xa4\xa2\xa4\xa4\n\x8e\xb1\n"}},
       {"jis", {"\x1b$B$\"$$\x1b(B\r\nabc\r\n\x1b$BF|\x1b(B\r\n"}},
+      // Lines that stay shifted at their end keep that when reordered.
+      {"jis, shifts of its own",
+       {"\x1b$BF|\x1b(B\r\n\x1b$@F|\r\n\x1b(J\\a\x0e\x31\x0f \xb1\x1b$Z\r\n\x1b$BF| F|K\r\n"}},
       {"utf-16le",
        {Utf16({0xFEFF, 'a', 0x0D, 0x0A, 0xD83D, 0xDE00, 'b', 0x0D, 0x0A, 0xD800, 0x0D, 0x0A, 'c', 0x3042}, false) +
         "\x41"}},
