@@ -188,13 +188,17 @@ class FaultTest : public QObject, varnopel::test::FormFixture {
                                                             10));
     TVarnopelForm& form = load({good, invalid, lone, empty, binary});
     QCOMPARE(dialogs_->texts(ScriptedDialogs::Kind::Information),
-             QStringList({QStringLiteral("読み込めませんでした\r\n") + invalid,
-                          QStringLiteral("読み込めませんでした\r\n") + lone}));
-    // Empty and binary files are listed with no lines; the broken ones are not listed.
-    QCOMPARE(named<QTreeWidget>(form, "ListView2")->topLevelItemCount(), 3);
-    QCOMPARE(named<QTreeWidget>(form, "ListView2")->topLevelItem(1)->text(0), empty);
-    QCOMPARE(named<QTreeWidget>(form, "ListView2")->topLevelItem(1)->text(1), QStringLiteral("0"));
-    QCOMPARE(workingList(), QStringList({"one", "two"}));
+             QStringList({QStringLiteral("読み込めませんでした\r\n") + invalid}));
+    // Empty and binary files are listed with no lines; invalid UTF-8 is not
+    // listed; a lone byte after a UTF-16 mark is kept as a line of its own.
+    QTreeWidget* inputs = named<QTreeWidget>(form, "ListView2");
+    QCOMPARE(inputs->topLevelItemCount(), 4);
+    QCOMPARE(inputs->topLevelItem(1)->text(0), lone);
+    QCOMPARE(inputs->topLevelItem(1)->text(1), QStringLiteral("1"));
+    QCOMPARE(inputs->topLevelItem(2)->text(0), empty);
+    QCOMPARE(inputs->topLevelItem(2)->text(1), QStringLiteral("0"));
+    QCOMPARE(workingList().mid(0, 2), QStringList({"one", "two"}));
+    QCOMPARE(workingList().size(), 3);
     verifyIdle();
 
     // Only the empty and binary files: nothing to split.
