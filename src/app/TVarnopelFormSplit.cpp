@@ -131,10 +131,12 @@ bool TVarnopelForm::MayWriteEveryCharacter() {
   if (escapes::IsByte(c)) character = QStringLiteral("読めないバイト 0x") + hex(escapes::Low(c), 2);
   else if (c >= 0xD800 && c <= 0xDFFF) character = QStringLiteral("対のないサロゲート U+") + hex(c, 4);
   else character = QStringLiteral("「") + QString::fromUcs4(&c, 1) + QStringLiteral("」(U+") + hex(c, 4) + u')';
-  const QString text = QStringLiteral("出力の文字コード (%1) で書けない文字が %2 個あります。\r\n最初は %3 の %4 行目の %5 です。\r\n\r\n")
-                           .arg(QString::fromStdString(CodePageName(Session1_.codePage())), FormatCount(bad.count),
-                                FileNamePart(QFile::decodeName(bad.path.c_str())), FormatCount(bad.line), character) +
-                       QStringLiteral("代替文字に置き換えて書き出しますか？\r\n（いいえ: 何も書き出しません）");
+  const QString text =
+      QStringLiteral(
+          "出力の文字コード (%1) で書けない文字が %2 個あります。\r\n最初は %3 の %4 行目の %5 です。\r\n\r\n")
+          .arg(QString::fromStdString(CodePageName(Session1_.codePage())), FormatCount(bad.count),
+               FileNamePart(QFile::decodeName(bad.path.c_str())), FormatCount(bad.line), character) +
+      QStringLiteral("代替文字に置き換えて書き出しますか？\r\n（いいえ: 何も書き出しません）");
   return dialogs().question(text);
 }
 

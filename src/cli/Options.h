@@ -48,7 +48,7 @@ struct Options {
   std::string outFolder;  // empty: beside the last input
   LineBreakChoice eol = LineBreakChoice::Same;
   bool force = false;
-  bool replace = false;  // write characters the output cannot hold as substitutes
+  bool replace = false;                           // write characters the output cannot hold as substitutes
   std::vector<std::pair<int64_t, int64_t>> only;  // inclusive ranges; empty: all files
   int64_t header = 0;
 

@@ -52,8 +52,8 @@ void Note(UnwritableText& result, const std::string& path, int32_t codePage, int
 }  // namespace
 
 bool SameCodePageFamily(int32_t input, int32_t output) {
-  return input == output || (cp::IsUtf8(input) && cp::IsUtf8(output)) ||
-         (cp::IsUtf16(input) && cp::IsUtf16(output)) || (input == cp::Ansi && output == cp::Ansi);
+  return input == output || (cp::IsUtf8(input) && cp::IsUtf8(output)) || (cp::IsUtf16(input) && cp::IsUtf16(output)) ||
+         (input == cp::Ansi && output == cp::Ansi);
 }
 
 UnwritableText FindUnwritable(const LineList& lines, const std::vector<InputFile>& inputs, bool csv,

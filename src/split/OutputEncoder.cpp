@@ -48,7 +48,8 @@ bool IsAscii(std::string_view s) {
 // starts, or npos. Both lead bytes are never trail bytes, so a byte search
 // finds every one.
 size_t FindSpecial(std::string_view s) {
-  for (size_t at = s.find_first_of("\xED\xF4"); at != std::string_view::npos; at = s.find_first_of("\xED\xF4", at + 1)) {
+  for (size_t at = s.find_first_of("\xED\xF4"); at != std::string_view::npos;
+       at = s.find_first_of("\xED\xF4", at + 1)) {
     if (at + 1 < s.size() && static_cast<unsigned char>(s[at + 1]) >= (s[at] == '\xED' ? 0xA0 : 0x90)) return at;
   }
   return std::string_view::npos;

@@ -110,7 +110,10 @@ SizePlan PlanBySize(const LineList& lines, const std::vector<std::string_view>& 
 
 SizePlan PlanStreamBySize(const std::vector<TextSurvey>& inputs, int32_t codePage, std::string_view lineBreak,
                           int64_t headerLines, int64_t n, int64_t limit, const KeepAlive& keepAlive) {
-  Measure measure(codePage, std::any_of(inputs.begin(), inputs.end(), [](const TextSurvey& s) { return MayHoldEscapes(s.codePage); }), lineBreak);
+  Measure measure(
+      codePage,
+      std::any_of(inputs.begin(), inputs.end(), [](const TextSurvey& s) { return MayHoldEscapes(s.codePage); }),
+      lineBreak);
   LineStream stream(inputs, codePage, lineBreak);
   // Walks the next `count` lines, giving each to `visit`; the lines live in
   // the stream's block until the next is read.

@@ -34,7 +34,8 @@ class Run {
         plan_(plan),
         n_(n),
         callbacks_(callbacks),
-        encoder_(codePage, std::any_of(inputs.begin(), inputs.end(), [](const TextSurvey& s) { return MayHoldEscapes(s.codePage); })) {}
+        encoder_(codePage, std::any_of(inputs.begin(), inputs.end(),
+                                       [](const TextSurvey& s) { return MayHoldEscapes(s.codePage); })) {}
 
   SplitResult blocks(int64_t headerLines);
   SplitResult dealt(int64_t headerLines);
