@@ -133,7 +133,7 @@ bool TVarnopelForm::MayWriteEveryCharacter() {
   else character = QStringLiteral("「") + QString::fromUcs4(&c, 1) + QStringLiteral("」(U+") + hex(c, 4) + u')';
   const QString text =
       QStringLiteral(
-          "出力の文字コード (%1) で書けない文字が %2 個あります。\r\n最初は %3 の %4 行目の %5 です。\r\n\r\n")
+          "出力の文字コード (%1) で書けない文字が %2 個あります。\r\n最初は %3 の %4 行目の%5 です。\r\n\r\n")
           .arg(QString::fromStdString(CodePageName(Session1_.codePage())), FormatCount(bad.count),
                FileNamePart(QFile::decodeName(bad.path.c_str())), FormatCount(bad.line), character) +
       QStringLiteral("代替文字に置き換えて書き出しますか？\r\n（いいえ: 何も書き出しません）");

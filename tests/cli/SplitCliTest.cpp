@@ -382,6 +382,34 @@ TEST(SplitCli, InputsJoinInNameOrderAndTheLastDecides) {
   EXPECT_EQ(Hex(dir.read("a2-1.txt")), Hex("1\n3\n\x82\xa0\n"));
 }
 
+// Joined inputs of other code pages: what the last one's code page cannot
+// hold stops the run before anything is written, unless --replace; what is
+// the same JIS character under another mapping is written as that.
+TEST(SplitCli, CharactersTheOutputCannotHoldAreNamedFirst) {
+  TempDir dir;
+  dir.write("a1.txt", "\xE6\x97\xA5\xE6\x9C\xAC\n\xE3\x80\x9C caf\xC3\xA9\n");  // UTF-8: 日本 / 〜 café
+  dir.write("a2.txt", "\x82\xa0\n");                                            // Shift_JIS: あ
+
+  Result r = Invoke(dir.path(), Args({"a1.txt", "a2.txt"}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("1 character cannot be written in SJIS"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("U+00E9 '\xC3\xA9' on line 2 of a1.txt"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--replace"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.names(), (std::set<std::string>{"a1.txt", "a2.txt"}));
+
+  r = Invoke(dir.path(), Args({"--replace", "a1.txt", "a2.txt"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Hex(dir.read("a2-1.txt")), Hex("\x93\xfa\x96\x7b\n\x81\x60 caf\xfc\xfc\n\x82\xa0\n"));
+
+  // An undecodable byte of one code page is no character of another.
+  dir.write("b1.txt", "\x82\n\x82\xa0\n");  // Shift_JIS: a lead byte alone, then あ
+  dir.write("b2.txt", "x\n");
+  r = Invoke(dir.path(), Args({"--eol", "lf", "b1.txt", "b2.txt"}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("2 characters cannot be written in ANSI"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the byte 0x82 that SJIS does not decode on line 1 of b1.txt"), std::string::npos) << r.err;
+}
+
 TEST(SplitCli, DetectListsEachInputAndWritesNothing) {
   TempDir dir;
   dir.write("a1.txt", "\x82\xa0\r\n\x82\xa2\r\n");

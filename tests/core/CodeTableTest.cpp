@@ -94,17 +94,17 @@ TEST(CodeTables, JisVariantCharactersAreMappedNotLost) {
     int32_t codePage;
     const char* bytes;
   } cases[] = {
-      {"\xE3\x80\x9C", cp::ShiftJis, "\x81\x60"},  // U+301C 〜
-      {"\xE2\x88\x92", cp::ShiftJis, "\x81\x7C"},  // U+2212 −
-      {"\xE2\x80\x96", cp::ShiftJis, "\x81\x61"},  // U+2016 ‖
-      {"\xC2\xA2", cp::ShiftJis, "\x81\x91"},      // U+00A2 ¢
-      {"\xC2\xA3", cp::ShiftJis, "\x81\x92"},      // U+00A3 £
-      {"\xC2\xAC", cp::ShiftJis, "\x81\xCA"},      // U+00AC ¬
-      {"\xEF\xBD\x9E", cp::EucJp, "\xA1\xC1"},     // U+FF5E ～
-      {"\xE3\x80\x9C", cp::EucJp, "\xA1\xC1"},     // U+301C 〜
-      {"\xE2\x88\xA5", cp::EucJp, "\xA1\xC2"},     // U+2225 ∥
-      {"\xEF\xBF\xA0", cp::EucJp, "\xA1\xF1"},     // U+FFE0 ￠
-      {"\xEF\xBD\x9E", cp::Jis, "\x1B$B!A\x1B(B"}, // U+FF5E ～
+      {"\xE3\x80\x9C", cp::ShiftJis, "\x81\x60"},   // U+301C 〜
+      {"\xE2\x88\x92", cp::ShiftJis, "\x81\x7C"},   // U+2212 −
+      {"\xE2\x80\x96", cp::ShiftJis, "\x81\x61"},   // U+2016 ‖
+      {"\xC2\xA2", cp::ShiftJis, "\x81\x91"},       // U+00A2 ¢
+      {"\xC2\xA3", cp::ShiftJis, "\x81\x92"},       // U+00A3 £
+      {"\xC2\xAC", cp::ShiftJis, "\x81\xCA"},       // U+00AC ¬
+      {"\xEF\xBD\x9E", cp::EucJp, "\xA1\xC1"},      // U+FF5E ～
+      {"\xE3\x80\x9C", cp::EucJp, "\xA1\xC1"},      // U+301C 〜
+      {"\xE2\x88\xA5", cp::EucJp, "\xA1\xC2"},      // U+2225 ∥
+      {"\xEF\xBF\xA0", cp::EucJp, "\xA1\xF1"},      // U+FFE0 ￠
+      {"\xEF\xBD\x9E", cp::Jis, "\x1B$B!A\x1B(B"},  // U+FF5E ～
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Encode(c.codePage, c.text), c.bytes) << c.text << " " << c.codePage;
@@ -119,11 +119,14 @@ TEST(CodeTables, BytesThatDoNotDecodeComeBack) {
     std::string bytes;
     int64_t invalid;
   } cases[] = {
-      {cp::ShiftJis, "caf\xE9 au lait\r\n", 1},               // a lead byte before a space
-      {cp::ShiftJis, "\x82\xA0\x85\x40\x82\xA2\n", 1},        // an unassigned pair between kana
-      {cp::ShiftJis, "\x82\n", 1},                            // a lead byte before the line end
-      {cp::EucJp, "\xA4\xA2\xA4\n\xFF\x8F\xA2\n", 4},  // a half pair, FF, a short triple (8F, A2)
-      {cp::EucJp, "\x8E" "A\xA4\xA2", 1},                  // 8E before no katakana
+      {cp::ShiftJis, "caf\xE9 au lait\r\n", 1},         // a lead byte before a space
+      {cp::ShiftJis, "\x82\xA0\x85\x40\x82\xA2\n", 1},  // an unassigned pair between kana
+      {cp::ShiftJis, "\x82\n", 1},                      // a lead byte before the line end
+      {cp::EucJp, "\xA4\xA2\xA4\n\xFF\x8F\xA2\n", 4},   // a half pair, FF, a short triple (8F, A2)
+      {cp::EucJp,
+       "\x8E"
+       "A\xA4\xA2",
+       1},  // 8E before no katakana
   };
   for (const auto& c : cases) {
     DecodeFlags flags;
@@ -166,6 +169,7 @@ TEST(CodeTables, WhatEachOutputHolds) {
       {cp::Utf8, Marker(Family::EucJp, escapes::kVariantNote + 1), true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(OutputEncoder(c.codePage).holds(c.c), c.held) << c.codePage << " " << std::hex << static_cast<uint32_t>(c.c);
+    EXPECT_EQ(OutputEncoder(c.codePage).holds(c.c), c.held)
+        << c.codePage << " " << std::hex << static_cast<uint32_t>(c.c);
   }
 }

@@ -164,6 +164,25 @@ class SplitExecTest : public QObject, varnopel::test::FormFixture {
     QCOMPARE(form_->session().codePage(), 932);
   }
 
+  // Joined inputs whose characters the last one's code page cannot hold:
+  // the window asks first; No writes nothing, Yes writes them replaced.
+  void charactersTheOutputCannotHoldAreAskedAbout() {
+    TVarnopelForm& form = load({write("a1.txt", "caf\xC3\xA9 \xE2\x82\xAC\n"), write("a2.txt", "\x82\xA0\r\n")});
+    dialogs_->queueQuestion(false);
+    form.Button3ExecClick();
+    QCOMPARE(dialogs_->texts(ScriptedDialogs::Kind::Question).value(0),
+             QStringLiteral("出力の文字コード (SJIS) で書けない文字が 2 個あります。\r\n最初は a1.txt の 1 "
+                            "行目の「é」(U+00E9) です。\r\n\r\n代替文字に置き換えて書き出しますか？\r\n（いいえ: "
+                            "何も書き出しません）"));
+    QCOMPARE(read("a2-1.txt"), QByteArray("<missing>"));
+    QCOMPARE(status(), QStringLiteral("a2.txt の処理を打切りました"));
+    QVERIFY(named<QPushButton>(form, "Button3Exec")->isEnabled());
+
+    dialogs_->queueQuestion(true);
+    form.Button3ExecClick();
+    QCOMPARE(read("a2-1.txt"), QByteArray("caf\xFC\xFC \xFC\xFC\r\n\x82\xA0\r\n"));
+  }
+
   void reorderedInputsAreReadAgain() {
     TVarnopelForm& form = load({write("p1.txt", "one\n"), write("p2.txt", "two\n")});
     // The user moved the second file to the top.
