@@ -35,12 +35,11 @@ constexpr char32_t Marker(Family f, unsigned note) {
 }
 
 constexpr Family FamilyOfCodePage(int32_t codePage) {
+  if (cp::IsUtf16(codePage)) return Family::Utf16;
   switch (codePage) {
     case cp::ShiftJis: return Family::ShiftJis;
     case cp::EucJp: return Family::EucJp;
     case cp::Jis: return Family::Jis;
-    case cp::Utf16LE:
-    case cp::Utf16BE: return Family::Utf16;
     default: return Family::None;
   }
 }

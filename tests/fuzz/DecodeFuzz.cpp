@@ -1,8 +1,7 @@
-// Arbitrary bytes through detection and decoding. The decoders that are meant
-// to be lossless (1252, UTF-8, UTF-16) must give the input back when the text
-// is encoded again in the detected code page; so must Shift_JIS and EUC-JP
-// when every byte decoded, except where a code shares its character with
-// another code that is written instead (code page 932 has such pairs).
+// Arbitrary bytes through detection and decoding. Every byte comes back:
+// decoded in any code page (UTF-8 only when it is valid UTF-8) and encoded
+// again in the same code page, the text gives the input bytes, and so does
+// the text that detection chose.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,6 +9,7 @@
 #include "FuzzCheck.h"
 #include "decoding/CheckCCode.h"
 #include "decoding/Codec.h"
+#include "decoding/PieceDecoder.h"
 #include "split/OutputEncoder.h"
 
 using namespace varnopel;
@@ -25,41 +25,27 @@ std::string Encode(int32_t codePage, std::string_view text) {
   return out;
 }
 
-std::string Decode(int32_t codePage, std::string_view bytes) {
-  size_t size = 0;
-  DecodeFlags flags;
-  ByteBuffer text = DecodeToUtf8(codePage, bytes.data(), bytes.size(), size, flags);
-  return std::string(text.get(), size);
-}
-
-// The bytes of the character that starts the input (the input decoded cleanly).
-size_t CharacterSize(int32_t codePage, std::string_view bytes) {
-  const auto b = static_cast<unsigned char>(bytes[0]);
-  if (codePage == cp::ShiftJis) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
-  if (b == 0x8F) return 3;
-  return b == 0x8E || (b >= 0xA1 && b <= 0xFE) ? 2 : 1;
-}
-
-// Character by character: each comes back as it was, or is a multi-byte
-// code whose character is written as another code of that same character.
-void CheckJapaneseRoundTrip(int32_t codePage, std::string_view input, const std::string& written) {
-  std::string expected;
-  while (!input.empty()) {
-    const size_t size = CharacterSize(codePage, input);
-    FUZZ_CHECK(size <= input.size());
-    const std::string_view code = input.substr(0, size);
-    const std::string character = Decode(codePage, code);
-    const std::string again = Encode(codePage, character);
-    FUZZ_CHECK(again == code || (size > 1 && Decode(codePage, again) == character));
-    expected += again;
-    input.remove_prefix(size);
+// Every code page read losslessly, as a whole file; UTF-16 without a mark
+// (the mark, if any, reads as U+FEFF and is written back as it).
+void CheckEveryCodePage(std::string_view input) {
+  for (const int32_t codePage :
+       {cp::ShiftJis, cp::EucJp, cp::Jis, cp::Ansi, cp::Utf16LENoMark, cp::Utf16BENoMark}) {
+    PieceDecoder decoder(codePage);
+    const std::string text(decoder.decode(input));
+    FUZZ_CHECK(Encode(codePage, text) == input);
   }
-  FUZZ_CHECK(written == expected);
+  bool nonAscii = false;
+  if (IsValidUtf8(reinterpret_cast<const unsigned char*>(input.data()), input.size(), nonAscii)) {
+    FUZZ_CHECK(Encode(cp::NotText, input) == input);  // UTF-8 without a mark is copied
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  CheckEveryCodePage(input);
+
   ByteBuffer bytes = AllocateBytes(size);
   if (size > 0) std::memcpy(bytes.get(), data, size);
   int32_t codePage = -1;
@@ -68,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     file = DecodeText(std::move(bytes), size, codePage, lineBreak);
   } catch (const TextFileError&) {
-    // Only a UTF-8 file that is not UTF-8, or one byte after a UTF-16 mark.
-    FUZZ_CHECK(codePage == cp::Utf8 || codePage == cp::Utf8Bom || codePage == cp::Utf16LE || codePage == cp::Utf16BE);
+    // Only a UTF-8 file that is not UTF-8.
+    FUZZ_CHECK(cp::IsUtf8(codePage));
     return 0;
   }
   FUZZ_CHECK(file.codePage == codePage);
@@ -84,22 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ForEachLine(text, lineBreak, [&](size_t offset, size_t length) { FUZZ_CHECK(offset + length <= text.size()); });
 
   const std::string out = Encode(codePage, text);
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  switch (codePage) {
-    case cp::Ansi:
-    case cp::Utf8Bom: FUZZ_CHECK(out == input); break;
-    case cp::Utf8:  // written with the mark (a file of the mark alone already has it)
-      FUZZ_CHECK(out == (input == "\xEF\xBB\xBF" ? std::string(input) : "\xEF\xBB\xBF" + std::string(input)));
-      break;
-    case cp::Utf16LE:
-    case cp::Utf16BE:  // a final odd byte is dropped
-      FUZZ_CHECK(out == input.substr(0, size & ~size_t{1}));
-      break;
-    case cp::ShiftJis:
-    case cp::EucJp:
-      if (!file.invalidSequence) CheckJapaneseRoundTrip(codePage, input, out);
-      break;
-    default: break;
+  if (codePage == cp::Utf8) {  // written with the mark (a file of the mark alone already has it)
+    FUZZ_CHECK(out == (input == "\xEF\xBB\xBF" ? std::string(input) : "\xEF\xBB\xBF" + std::string(input)));
+  } else {
+    FUZZ_CHECK(out == input);
   }
   return 0;
 }
