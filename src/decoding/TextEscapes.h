@@ -40,7 +40,9 @@ constexpr Family FamilyOfCodePage(int32_t codePage) {
     case cp::EucJp: return Family::EucJp;
     case cp::Jis: return Family::Jis;
     case cp::Utf16LE:
-    case cp::Utf16BE: return Family::Utf16;
+    case cp::Utf16BE:
+    case cp::Utf16LENoMark:
+    case cp::Utf16BENoMark: return Family::Utf16;
     default: return Family::None;
   }
 }
