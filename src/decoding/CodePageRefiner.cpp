@@ -182,10 +182,11 @@ void CodePageRefiner::trackUtf16(const unsigned char* p, size_t n) {
   // hold, a surrogate or FFFE/FFFF needs a unit by unit look.
   const auto needsLook = [](__m128i u) {
     const __m128i below20 = _mm_cmplt_epi16(_mm_xor_si128(u, _mm_set1_epi16(-0x8000)), _mm_set1_epi16(-0x8000 + 0x20));
-    const __m128i textControl = _mm_or_si128(
-        _mm_and_si128(_mm_cmpgt_epi16(u, _mm_set1_epi16(0x08)), _mm_cmplt_epi16(u, _mm_set1_epi16(0x0E))),
-        _mm_cmpeq_epi16(u, _mm_set1_epi16(0x1B)));
-    const __m128i c1 = _mm_and_si128(_mm_cmpgt_epi16(u, _mm_set1_epi16(0x7F)), _mm_cmplt_epi16(u, _mm_set1_epi16(0xA0)));
+    const __m128i textControl =
+        _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi16(u, _mm_set1_epi16(0x08)), _mm_cmplt_epi16(u, _mm_set1_epi16(0x0E))),
+                     _mm_cmpeq_epi16(u, _mm_set1_epi16(0x1B)));
+    const __m128i c1 =
+        _mm_and_si128(_mm_cmpgt_epi16(u, _mm_set1_epi16(0x7F)), _mm_cmplt_epi16(u, _mm_set1_epi16(0xA0)));
     const __m128i control = _mm_or_si128(_mm_andnot_si128(textControl, below20), c1);
     const __m128i surrogate =
         _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(-0x0800)), _mm_set1_epi16(-0x2800));  // F800, D800

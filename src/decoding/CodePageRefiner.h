@@ -85,6 +85,7 @@ class CodePageRefiner {
 // sequences than valid double-byte characters and the other does not. When
 // both readings are mostly invalid the text is not Japanese: ANSI (1252),
 // which gives every byte back.
-int32_t ChooseJapaneseReading(int32_t decided, const DecodeFlags& flags, const std::function<DecodeFlags()>& otherFlags);
+int32_t ChooseJapaneseReading(int32_t decided, const DecodeFlags& flags,
+                              const std::function<DecodeFlags()>& otherFlags);
 
 }  // namespace varnopel
