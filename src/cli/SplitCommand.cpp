@@ -86,6 +86,14 @@ class LoadReport : public LoadEvents {
                    Printable(path));
   }
   void fileLoaded(size_t, size_t, const InputFile& file) override {
+    if (!file.notText.empty()) {
+      // Listed with no lines in the window; here it ends the run, as a file
+      // that cannot be read does.
+      progress_.clear();
+      Fail(Printable(file.path) + " is not text: " + file.notText + (detect_ ? "" : "; nothing was written"));
+      failed = true;
+      return;
+    }
     if (!detect_) return;
     progress_.clear();
     std::cout << Printable(file.path) << '\t' << CodePageName(file.codePage) << '\t' << file.codePage << '\t'

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "decoding/CodePageRefiner.h"
 #include "decoding/Codec.h"
 #include "decoding/FileSystemCalls.h"
 #include "decoding/PageFiller.h"
@@ -173,22 +174,39 @@ int32_t DetectCodePage(const unsigned char* bytes, int32_t length) {
   return result;
 }
 
-int32_t RefineCodePage(int32_t detected, const unsigned char* bytes, size_t length, const KeepAlive& keepAlive) {
-  if (detected != cp::JapaneseUndecided && detected != cp::ShiftJis && detected != cp::EucJp) return detected;
-  bool hasNonAscii = false;
-  if (IsValidUtf8(bytes, length, hasNonAscii, keepAlive) && hasNonAscii) return cp::Utf8;
-  if (detected != cp::JapaneseUndecided) return detected;
-  size_t position = 0;
-  const int32_t decisive = FirstDecisiveJapanese(bytes, length, position);
-  return decisive == cp::JapaneseUndecided ? cp::EucJp : decisive;
+size_t NotTextOffset(const unsigned char* bytes, int32_t length) {
+  // The main scan of DetectCodePage, up to its answer.
+  const int32_t n = length;
+  if (n <= 0) return 0;
+  int32_t result = cp::Ansi;
+  for (int32_t i = 0; (result == cp::Ansi || result == cp::JapaneseUndecided) && i < n - 2;) {
+    int advance = 1;
+    result = ScanStep(bytes + i, result, advance);
+    if (result == cp::NotText) return static_cast<size_t>(i);
+    i += advance;
+  }
+  return static_cast<size_t>(n);
 }
 
-int32_t FirstDecisiveJapanese(const unsigned char* bytes, size_t length, size_t& i) {
+int32_t FirstDecisiveJapanese(const unsigned char* bytes, size_t length, size_t& i, bool& undecided) {
   // Only Shift_JIS or EUC-JP can settle it now: control bytes and JIS escapes
   // past the detection window do not count.
   while (i + 2 < length) {
+#if defined(__SSE2__)
+    // Sixteen ASCII bytes without an escape each advance one.
+    if (i + 18 <= length) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      if (_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x1B)))) == 0) {
+        i += 16;
+        continue;
+      }
+    }
+#endif
+    // From ANSI, a row that leaves the result as it was is told apart from
+    // one that finds a pair both code pages read.
     int advance = 1;
-    int32_t r = ScanStep(bytes + i, cp::JapaneseUndecided, advance);
+    const int32_t r = ScanStep(bytes + i, cp::Ansi, advance);
+    if (r == cp::JapaneseUndecided) undecided = true;
     i += static_cast<size_t>(advance);
     if (r == cp::ShiftJis || r == cp::EucJp) return r;
   }
@@ -235,8 +253,8 @@ bool IsValidUtf8(const unsigned char* p, size_t size, bool& hasNonAscii, const K
 
 std::string DetectLineBreak(const unsigned char* p, size_t length, size_t window, int32_t codePage) {
   window = std::min(window, length);
-  if (codePage == cp::Utf16LE || codePage == cp::Utf16BE) {
-    const bool be = codePage == cp::Utf16BE;
+  if (cp::IsUtf16(codePage)) {
+    const bool be = cp::IsUtf16BE(codePage);
     auto unit = [&](size_t i) -> unsigned { return be ? (p[i] << 8 | p[i + 1]) : (p[i + 1] << 8 | p[i]); };
     for (size_t i = 0; i + 1 < window; i += 2) {
       const unsigned u = unit(i);
@@ -256,56 +274,67 @@ DecodedFile DecodeText(ByteBuffer bytes, size_t length, int32_t& codePage, std::
                        const KeepAlive& keepAlive) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.get());
   const size_t window = std::min<size_t>(length, kDetectWindow);
-  const int32_t code = RefineCodePage(DetectCodePage(p, static_cast<int32_t>(window)), p, length, keepAlive);
-  codePage = code;
+  CodePageRefiner refiner(DetectCodePage(p, static_cast<int32_t>(window)), p, window);
+  refiner.feed(p, length, keepAlive);
+  int32_t code = refiner.finish();
   DecodedFile file;
+
+  // A Japanese reading is decoded before the code page is reported: it may
+  // give way to the other one, or to ANSI.
+  ByteBuffer decoded;
+  size_t decodedSize = 0;
+  DecodeFlags flags;
+  if (code == cp::ShiftJis || code == cp::EucJp) {
+    decoded = DecodeToUtf8(code, bytes.get(), length, decodedSize, flags, keepAlive);
+    const int32_t decided = code;
+    ByteBuffer otherOut;
+    size_t otherSize = 0;
+    DecodeFlags otherFlags;
+    code = ChooseJapaneseReading(decided, flags, [&] {
+      otherOut = DecodeToUtf8(decided == cp::ShiftJis ? cp::EucJp : cp::ShiftJis, bytes.get(), length, otherSize,
+                              otherFlags, keepAlive);
+      return otherFlags;
+    });
+    if (code != decided) {
+      decoded = std::move(otherOut);
+      decodedSize = otherSize;
+      flags = otherFlags;
+    }
+  }
+  codePage = code;
   file.codePage = code;
-  if (code == cp::NotText) return file;
+  if (code == cp::NotText) {
+    file.notText = refiner.notTextReason();
+    return file;
+  }
   lineBreak = DetectLineBreak(p, length, window, code);
   file.lineBreak = lineBreak;
 
   switch (code) {
     case cp::Utf16LE:
-    case cp::Utf16BE: {
-      const bool be = code == cp::Utf16BE;
-      size_t skip = StartsWith(p, length,
-                               be ? std::initializer_list<unsigned char>{0xFE, 0xFF}
-                                  : std::initializer_list<unsigned char>{0xFF, 0xFE})
-                        ? 2
-                        : 0;
+    case cp::Utf16BE:
+    case cp::Utf16LENoMark:
+    case cp::Utf16BENoMark: {
+      const bool be = cp::IsUtf16BE(code);
+      const bool marked = code == cp::Utf16LE || code == cp::Utf16BE;
+      const size_t skip =
+          marked && (be ? StartsWith(p, length, {0xFE, 0xFF}) : StartsWith(p, length, {0xFF, 0xFE})) ? 2 : 0;
       file.text = DecodeUtf16(p + skip, length - skip, be, keepAlive);
       break;
     }
     case cp::Utf8Bom:
     case cp::Utf8: {
       const size_t skip = StartsWith(p, length, {0xEF, 0xBB, 0xBF}) ? 3 : 0;
-      bool hasNonAscii = false;
-      if (!IsValidUtf8(p + skip, length - skip, hasNonAscii, keepAlive)) throw TextFileError("invalid UTF-8");
+      if (!refiner.utf8Valid()) throw TextFileError("invalid UTF-8");
       file.text = std::make_shared<TextChunk>(std::move(bytes), skip, length);
       break;
     }
     case cp::Ansi: file.text = DecodeAnsi(std::move(bytes), length, keepAlive); break;
     default: {
-      size_t outSize = 0;
-      DecodeFlags flags;
-      ByteBuffer out = DecodeToUtf8(code, bytes.get(), length, outSize, flags, keepAlive);
-      // A Japanese guess that garbles the file gives way to the other one
-      // when that reads the file cleanly.
-      if (flags.doubtful() && (code == cp::ShiftJis || code == cp::EucJp)) {
-        const int32_t other = code == cp::ShiftJis ? cp::EucJp : cp::ShiftJis;
-        DecodeFlags otherFlags;
-        size_t otherSize = 0;
-        ByteBuffer otherOut = DecodeToUtf8(other, bytes.get(), length, otherSize, otherFlags, keepAlive);
-        if (!otherFlags.doubtful()) {
-          codePage = file.codePage = other;
-          flags = otherFlags;
-          out = std::move(otherOut);
-          outSize = otherSize;
-        }
-      }
+      if (!decoded) decoded = DecodeToUtf8(code, bytes.get(), length, decodedSize, flags, keepAlive);
       file.invalidSequence = flags.invalid;
       bytes.reset();
-      file.text = std::make_shared<TextChunk>(std::move(out), 0, outSize, true);  // escapes, markers
+      file.text = std::make_shared<TextChunk>(std::move(decoded), 0, decodedSize, true);  // escapes, markers
       break;
     }
   }

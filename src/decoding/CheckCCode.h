@@ -24,18 +24,17 @@ constexpr int32_t kDetectWindow = 512;
 // Decides the code page of the first `length` bytes. Pure, never fails.
 int32_t DetectCodePage(const unsigned char* bytes, int32_t length);
 
-// The first byte in the bytes that settles undecided Japanese text: ShiftJis
-// or EucJp, or JapaneseUndecided when none does. The scan starts at
-// `position` and leaves it where it stopped, so that a long file can be
-// scanned in pieces (the next piece starting there).
-int32_t FirstDecisiveJapanese(const unsigned char* bytes, size_t length, size_t& position);
+// Where DetectCodePage's scan met the byte that made the bytes not text;
+// `length` when it met none.
+size_t NotTextOffset(const unsigned char* bytes, int32_t length);
 
-// The detected code page after looking at the whole file: an undecided or
-// Japanese answer is corrected when the whole file is valid UTF-8, and an
-// undecided one is settled by the first decisive byte anywhere in the file.
-// (Decoding then also trades Shift_JIS and EUC-JP when the one garbles the
-// file and the other reads it cleanly; see DecodeText.)
-int32_t RefineCodePage(int32_t detected, const unsigned char* bytes, size_t length, const KeepAlive& keepAlive = {});
+// The first byte in the bytes that settles undecided Japanese text: ShiftJis
+// or EucJp, or JapaneseUndecided when none does; `undecided` is set when a
+// pair on the way fits both. The scan starts at `position` and leaves it
+// where it stopped (it looks at no byte with fewer than two after it), so
+// that a long file can be scanned in pieces. CodePageRefiner uses it over
+// the whole file.
+int32_t FirstDecisiveJapanese(const unsigned char* bytes, size_t length, size_t& position, bool& undecided);
 
 // Line break from the first line end in the first `window` bytes (UTF-16
 // walks code units); "\r\n" when there is none. A CR at the window's end
@@ -48,7 +47,8 @@ struct DecodedFile {
   int32_t codePage = 0;
   std::string lineBreak;
   std::shared_ptr<const TextChunk> text;  // null or empty when there is no text
-  bool invalidSequence = false;           // some bytes did not decode and became U+FFFD
+  bool invalidSequence = false;           // some bytes did not decode and are kept as escaped bytes
+  std::string notText;                    // for a file that is not text: why, and where
 };
 
 // Reads and decodes a whole file. On a failure to open or read, throws

@@ -9,8 +9,10 @@ namespace varnopel {
 
 CsvRecords::Units CsvRecords::UnitsOf(int32_t codePage) {
   switch (codePage) {
-    case cp::Utf16LE: return Units::Utf16LE;
-    case cp::Utf16BE: return Units::Utf16BE;
+    case cp::Utf16LE:
+    case cp::Utf16LENoMark: return Units::Utf16LE;
+    case cp::Utf16BE:
+    case cp::Utf16BENoMark: return Units::Utf16BE;
     case cp::Jis: return Units::Jis;
     default: return Units::Bytes;
   }

@@ -174,8 +174,7 @@ int64_t CsvRecords::ForEachRecord(std::string_view text, std::string_view lineBr
   });
   if (records.quoteOpen()) return records.recordLine();
   if (start < text.size()) visit(start, text.size() - start);
-  // As ForEachLine: a "\r" file whose text ends in LF gets one more, empty, line.
-  if (lineBreak == "\r" && !text.empty() && text.back() == '\n') visit(text.size(), 0);
+  if (!text.empty() && EmptyLineAfter(lineBreak, static_cast<unsigned char>(text.back()))) visit(text.size(), 0);
   return 0;
 }
 

@@ -25,6 +25,13 @@ inline unsigned LineEndMask16(const char* p) {
 
 }  // namespace detail
 
+// The line list re-joins a "\r" file's lines with CR, so a text that ends in
+// LF (alone or after a CR) has one more, empty, line after it. Every road
+// that counts or cuts lines asks this, with the text's last character.
+constexpr bool EmptyLineAfter(std::string_view lineBreak, char32_t lastChar) {
+  return lineBreak == "\r" && lastChar == '\n';
+}
+
 // Number of line ends: CR LF, lone CR and lone LF. The number of lines is at
 // most one more.
 inline size_t CountLineEnds(std::string_view text) {
@@ -80,9 +87,7 @@ void ForEachLine(std::string_view text, std::string_view lineBreak, Visit&& visi
     if (data[i] == '\r' || data[i] == '\n') lineEnd(i);
   }
   if (start < size) visit(start, size - start);
-  // The re-joined text of a "\r" file that ends in LF gets a final CR after
-  // that LF, which reads as one more, empty, line.
-  if (lineBreak == "\r" && size > 0 && data[size - 1] == '\n') visit(size, 0);
+  if (size > 0 && EmptyLineAfter(lineBreak, static_cast<unsigned char>(data[size - 1]))) visit(size, 0);
 }
 
 }  // namespace varnopel

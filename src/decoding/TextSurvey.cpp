@@ -12,6 +12,7 @@
 #endif
 
 #include "decoding/CodePage.h"
+#include "decoding/CodePageRefiner.h"
 #include "decoding/CsvRecords.h"
 #include "decoding/PieceDecoder.h"
 #include "decoding/TextBlockReader.h"
@@ -114,32 +115,15 @@ DecodeFlags JapaneseFlags(const std::string& path, int32_t code, int64_t textSta
   return decoder.flags();
 }
 
-// The byte that settles undecided Japanese text, read in overlapping pieces.
-int32_t DecisiveJapanese(const std::string& path, const KeepAlive& keepAlive) {
-  TextBlockReader reader(path);
-  const size_t piece = TextBlockSize();
-  std::string bytes;
-  int64_t at = 0;
-  for (;;) {
-    bytes.resize(piece + 2);
-    const ssize_t got = ::pread(reader.fd(), bytes.data(), bytes.size(), at);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw TextFileError("cannot read: " + std::generic_category().message(errno));
-    }
-    const size_t length = static_cast<size_t>(got);
-    size_t position = 0;
-    const int32_t r = FirstDecisiveJapanese(reinterpret_cast<const unsigned char*>(bytes.data()), length, position);
-    if (r != cp::JapaneseUndecided || length < bytes.size()) return r;
-    at += static_cast<int64_t>(position);
-    if (keepAlive) keepAlive();
-  }
-}
-
 }  // namespace
 
-TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::string& lineBreak,
-                          const KeepAlive& keepAlive, bool csv) {
+namespace {
+
+// `passCode`, when not 0, is the code page a first pass found, whose units
+// this pass cuts the file in.
+TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineBreak, const KeepAlive& keepAlive,
+                  bool csv, int32_t passCode) {
+  const bool again = passCode != 0;
   TextBlockReader reader(path);
   TextSurvey survey;
   survey.path = path;
@@ -150,35 +134,47 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
   const auto* h = reinterpret_cast<const unsigned char*>(head.data());
   const size_t window = std::min<size_t>(head.size(), kDetectWindow);
   const int32_t detected = DetectCodePage(h, static_cast<int32_t>(window));
-  const std::string detectedBreak = DetectLineBreak(h, head.size(), window, detected);
-  const bool utf16 = detected == cp::Utf16LE || detected == cp::Utf16BE;
-  const bool be = detected == cp::Utf16BE;
-  const bool japanese = detected == cp::JapaneseUndecided || detected == cp::ShiftJis || detected == cp::EucJp;
+  // Everything the whole-file reader learns about the code page, block by
+  // block; the blocks are cut in UTF-16 units when the head looks so.
+  CodePageRefiner refiner(detected, h, window);
+  if (passCode == 0) {
+    CodePageRefiner probe(detected, h, window);
+    probe.feed(h, window);
+    passCode = probe.utf16SoFar() != 0 ? probe.utf16SoFar() : detected;
+  }
+  const std::string detectedBreak = DetectLineBreak(h, head.size(), window, passCode);
+  const bool utf16 = cp::IsUtf16(passCode);
+  const bool be = cp::IsUtf16BE(passCode);
+  const bool japanese =
+      detected == cp::JapaneseUndecided || detected == cp::ShiftJis || detected == cp::EucJp || detected == cp::Ansi;
   const bool utf8Mark = head.size() >= 3 && head.substr(0, 3) == "\xEF\xBB\xBF";
   // A file that is a byte-order mark and nothing else has no text either way.
   const bool onlyMark = utf8Mark && head.size() == 3;
-  if (detected == cp::NotText) {
+  if (detected == cp::NotText && window == 0) {
     codePage = detected;
     return survey;
   }
-  if (utf16) {
+  if (detected == cp::Utf16LE || detected == cp::Utf16BE) {
     reader.setUnits(true, be);
     reader.drop(2);
     survey.textStart = 2;
+  } else if (utf16) {
+    reader.setUnits(true, be);
   } else if (utf8Mark && !onlyMark) {
     reader.drop(3);
     survey.textStart = 3;
   }
-  CsvRecords records(CsvRecords::UnitsOf(detected));
+  CsvRecords records(CsvRecords::UnitsOf(passCode));
   uint8_t firstRecordEnd = 0;
-  if (csv) reader.setRecords(CsvRecords::UnitsOf(detected));
+  if (csv) reader.setRecords(CsvRecords::UnitsOf(passCode));
 
-  // Everything the whole-file reader learns, block by block.
-  std::optional<PieceDecoder> japaneseDecoder;
-  if (detected == cp::ShiftJis || detected == cp::EucJp) japaneseDecoder.emplace(detected);
-  bool utf8Valid = true;
-  bool nonAscii = false;
-  const bool checkUtf8 = japanese || detected == cp::Utf8 || detected == cp::Utf8Bom;
+  // The Japanese readings the refinement may ask about, decoded as the
+  // blocks go by: the decided one, or both while the scan has not decided
+  // (ASCII blocks change neither, and are passed over).
+  std::optional<PieceDecoder> shiftJis;
+  std::optional<PieceDecoder> eucJp;
+  if (japanese && detected != cp::EucJp) shiftJis.emplace(cp::ShiftJis);
+  if (japanese && detected != cp::ShiftJis) eucJp.emplace(cp::EucJp);
   std::string_view block;
   int64_t offset = 0;
   unsigned last = 0;
@@ -216,43 +212,40 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
     b.endsLine = (last == '\r' || last == '\n') && !(utf16 && block.size() % 2 != 0);
     survey.blocks.push_back(b);
     textBytes += b.size;
-    if (checkUtf8 && utf8Valid) {
-      bool blockNonAscii = false;
-      utf8Valid = IsValidUtf8(reinterpret_cast<const unsigned char*>(block.data()), block.size(), blockNonAscii);
-      nonAscii |= blockNonAscii;
+    refiner.feed(reinterpret_cast<const unsigned char*>(block.data()), block.size());
+    if (refiner.pieceNonAscii()) {
+      const int32_t decided = refiner.japaneseSoFar();
+      if (decided == cp::ShiftJis) eucJp.reset();
+      if (decided == cp::EucJp) shiftJis.reset();
+      if (shiftJis) shiftJis->decode(block);
+      if (eucJp) eucJp->decode(block);
     }
-    if (japaneseDecoder) japaneseDecoder->decode(block);
     if (keepAlive) keepAlive();
+    // A file that is not text is not read to its end.
+    if (refiner.settled()) break;
   }
-  survey.size = reader.position();
+  survey.size = refiner.settled() ? reader.size() : reader.position();
 
   // The code page, refined over the whole file as the reader refines it.
-  int32_t code = detected;
-  DecodeFlags flags;
-  if (japanese) {
-    if (utf8Valid && nonAscii) {
-      code = cp::Utf8;
-    } else {
-      if (detected == cp::JapaneseUndecided) {
-        const int32_t decisive = DecisiveJapanese(path, keepAlive);
-        code = decisive == cp::JapaneseUndecided ? cp::EucJp : decisive;
-      }
-      flags = japaneseDecoder ? japaneseDecoder->flags() : JapaneseFlags(path, code, survey.textStart, keepAlive);
-      // A Japanese guess that garbles the file gives way to the other one
-      // when that reads the file cleanly.
-      if (flags.doubtful()) {
-        const int32_t other = code == cp::ShiftJis ? cp::EucJp : cp::ShiftJis;
-        const DecodeFlags otherFlags = JapaneseFlags(path, other, survey.textStart, keepAlive);
-        if (!otherFlags.doubtful()) {
-          code = other;
-          flags = otherFlags;
-        }
-      }
-    }
+  int32_t code = refiner.finish();
+  if (code == cp::ShiftJis || code == cp::EucJp) {
+    const auto flagsOf = [&](int32_t reading) {
+      const std::optional<PieceDecoder>& decoder = reading == cp::ShiftJis ? shiftJis : eucJp;
+      return decoder ? decoder->flags() : JapaneseFlags(path, reading, survey.textStart, keepAlive);
+    };
+    const int32_t decided = code;
+    code = ChooseJapaneseReading(decided, flagsOf(decided),
+                                 [&] { return flagsOf(decided == cp::ShiftJis ? cp::EucJp : cp::ShiftJis); });
+  }
+  // Cut in the units of another code page: once more, cut in this one's.
+  if (code != cp::NotText && (cp::IsUtf16(code) != utf16 || cp::IsUtf16BE(code) != be)) {
+    if (again) throw TextFileError("the file changed while it was read: " + path);
+    return Survey(path, codePage, lineBreak, keepAlive, csv, code);
   }
   codePage = code;
   survey.codePage = code;
   if (code == cp::NotText) {
+    survey.notText = refiner.notTextReason();
     survey.blocks.clear();
     return survey;
   }
@@ -260,7 +253,7 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
   const std::string fileBreak = firstRecordEnd != 0 ? std::string(line_ends::Text(firstRecordEnd)) : detectedBreak;
   lineBreak = fileBreak;
   survey.lineBreak = fileBreak;
-  if ((code == cp::Utf8 || code == cp::Utf8Bom) && !utf8Valid) throw TextFileError("invalid UTF-8");
+  if (cp::IsUtf8(code) && !refiner.utf8Valid()) throw TextFileError("invalid UTF-8");
   if (records.quoteOpen()) throw TextFileError(CsvRecords::UnclosedQuote(records.recordLine()));
 
   switch (code) {
@@ -281,20 +274,26 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
   // The last line needs no line end; a "\r" file whose text ends in LF gets
   // one more, empty, line (as the line list cuts it).
   SurveyBlock& final = survey.blocks.back();
-  final.emptyLineAfter = fileBreak == "\r" && last == '\n';
+  final.emptyLineAfter = EmptyLineAfter(fileBreak, last);
   final.lines += int64_t{!final.endsLine} + int64_t{final.emptyLineAfter};
   for (const SurveyBlock& b : survey.blocks) survey.lines += b.lines;
   survey.textLines = survey.lines;
   if (csv) {
     // Lines as the file's own line break cuts them, not the records' break.
-    survey.textLines = textLines + int64_t{!final.endsLine} + int64_t{detectedBreak == "\r" && last == '\n'};
+    survey.textLines = textLines + int64_t{!final.endsLine} + int64_t{EmptyLineAfter(detectedBreak, last)};
   }
   return survey;
 }
 
+}  // namespace
+
+TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::string& lineBreak,
+                          const KeepAlive& keepAlive, bool csv) {
+  return Survey(path, codePage, lineBreak, keepAlive, csv, 0);
+}
+
 bool AnyUtf16(const std::vector<TextSurvey>& inputs) {
-  return std::any_of(inputs.begin(), inputs.end(),
-                     [](const TextSurvey& s) { return s.codePage == cp::Utf16LE || s.codePage == cp::Utf16BE; });
+  return std::any_of(inputs.begin(), inputs.end(), [](const TextSurvey& s) { return cp::IsUtf16(s.codePage); });
 }
 
 bool SurveyStillHolds(const TextSurvey& survey) {

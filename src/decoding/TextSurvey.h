@@ -49,6 +49,7 @@ struct TextSurvey {
   int64_t modified = 0;     // its modification time then, in nanoseconds
   int64_t textStart = 0;    // bytes of a byte-order mark before the text
   bool roundTrips = false;  // written in its own code page, the text gives back the bytes read
+  std::string notText;      // for a file that is not text: why, and where
   std::vector<SurveyBlock> blocks;
 };
 

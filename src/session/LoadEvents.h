@@ -12,7 +12,8 @@ struct InputFile {
   int32_t codePage = 0;
   std::string lineBreak;
   size_t lines = 0;
-  size_t records = 0;  // CSV records, when read as CSV
+  size_t records = 0;   // CSV records, when read as CSV
+  std::string notText;  // for a file that is not text: why, and where
 };
 
 // Why a file could not be read.

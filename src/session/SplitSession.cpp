@@ -67,7 +67,8 @@ bool SplitSession::readOne(const std::string& path, LoadEvents& events, size_t i
   const std::function<void()> keepAlive = [&events] { events.keepAlive(); };
   ReadFailure failure;
   try {
-    InputFile input{path, 0, {}, 0};
+    InputFile input;
+    input.path = path;
     if (textHeld()) {
       DecodedFile file = ReadTextFile(path, codePage_, lineBreak_, keepAlive);
       const std::string_view text = file.text ? file.text->view() : std::string_view();
@@ -75,6 +76,7 @@ bool SplitSession::readOne(const std::string& path, LoadEvents& events, size_t i
       if (csv_ && file.codePage > 0) lineBreak_ = file.lineBreak = CsvRecords::RecordBreak(text, file.lineBreak);
       input.codePage = file.codePage;
       input.lineBreak = file.lineBreak;
+      input.notText = file.notText;
       input.lines = lines_.appendText(std::move(file.text), lineBreak_, keepAlive, csv_);
       if (csv_) {
         // Lines as the file's own line break cuts them, not the records' break.
@@ -86,6 +88,7 @@ bool SplitSession::readOne(const std::string& path, LoadEvents& events, size_t i
       TextSurvey survey = SurveyTextFile(path, codePage_, lineBreak_, keepAlive, csv_);
       input.codePage = survey.codePage;
       input.lineBreak = survey.lineBreak;
+      input.notText = survey.notText;
       input.lines = static_cast<size_t>(survey.textLines);
       if (csv_) input.records = static_cast<size_t>(survey.lines);
       surveys_.push_back(std::move(survey));

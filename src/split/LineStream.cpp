@@ -8,8 +8,6 @@ namespace varnopel {
 
 namespace {
 
-bool IsUtf8(int32_t codePage) { return codePage == cp::Utf8 || codePage == cp::Utf8Bom; }
-
 [[noreturn]] void Changed(const TextSurvey& input) { throw InputChangedError(input.path); }
 
 }  // namespace
@@ -29,13 +27,13 @@ void LineStream::open() {
   const TextSurvey& input = inputs_[input_];
   reader_ = std::make_unique<TextBlockReader>(input.path);
   if (reader_->size() != input.size || reader_->modified() != input.modified) Changed(input);
-  const bool utf16 = input.codePage == cp::Utf16LE || input.codePage == cp::Utf16BE;
-  reader_->setUnits(utf16, input.codePage == cp::Utf16BE);
+  reader_->setUnits(cp::IsUtf16(input.codePage), cp::IsUtf16BE(input.codePage));
   if (input.csv) reader_->setRecords(CsvRecords::UnitsOf(input.codePage));
   reader_->drop(static_cast<size_t>(input.textStart));
   // Text read in the output's own code page that comes back unchanged is
   // written as it was read.
-  raw_ = input.roundTrips && (input.codePage == outputCodePage_ || (IsUtf8(input.codePage) && IsUtf8(outputCodePage_)));
+  raw_ = input.roundTrips &&
+         (input.codePage == outputCodePage_ || (cp::IsUtf8(input.codePage) && cp::IsUtf8(outputCodePage_)));
   decoder_ = raw_ ? nullptr : std::make_unique<PieceDecoder>(input.codePage);
   opened_ = true;
 }

@@ -344,6 +344,17 @@ TEST(SplitCli, WritesTheInputsEncodingAndLineBreak) {
       {"EUC-JP", "\xa4\xa2\r\n\xa4\xa4\r\n", Args({}), {"\xa4\xa2\r\n\xa4\xa4\r\n"}},
       {"JIS", "\x1b$B$\"\x1b(B\r\n", Args({}), {"\x1b$B$\"\x1b(B\r\n"}},
       {"ANSI", "caf\xe9\r\n", Args({}), {"caf\xe9\r\n"}},
+      // EF 76 makes it look like Shift_JIS; the whole of it does not read so.
+      {"Latin-1", "na\xefve\r\ncaf\xe9 au lait\r\n", Args({"--files", "2"}), {"na\xefve\r\n", "caf\xe9 au lait\r\n"}},
+      // No mark in, no mark out.
+      {"UTF-16LE without mark",
+       u16le.substr(2),
+       Args({"--files", "2"}),
+       {std::string("a\0\r\0\n\0", 6), std::string("b\0\r\0\n\0", 6)}},
+      {"UTF-16BE without mark",
+       u16be.substr(2),
+       Args({"--files", "2"}),
+       {std::string("\0a\0\n", 4), std::string("\0b\0\n", 4)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -569,6 +580,7 @@ TEST(SplitCli, ErrorsHaveTheirStatusAndWriteNothing) {
       {Args({"--out", "nowhere", "list.txt"}), 5, "cannot write into nowhere: No such file or directory"},
       {Args({"--out", "list.txt", "list.txt"}), 5, "cannot write into list.txt: Not a directory"},
       {Args({"empty.txt"}), 0, "no lines to split"},
+      {Args({"list.txt", "binary.dat"}), 1, "binary.dat is not text: a byte 0x02 at offset 4; nothing was written"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -579,6 +591,9 @@ TEST(SplitCli, ErrorsHaveTheirStatusAndWriteNothing) {
               "a\xc0\n");
     dir.write("bad\x01name.txt", "a\n");
     dir.write("empty.txt", "");
+    dir.write("binary.dat", std::string("\x7f"
+                                        "ELF\x02\x01\x01\0\0\0\0\0",
+                                        12));
     const std::set<std::string> before = dir.names();
     const Result r = Invoke(dir.path(), c.args);
     EXPECT_EQ(r.status, c.status) << r.err;

@@ -303,13 +303,13 @@ TEST(Faults, HostileContents) {
                    10),
        cp::NotText, 0, ""},
       {"invalid UTF-8 after byte 512", japanese + std::string(600, 'x') + "\xC3\x28\n", cp::Utf8, 0, "invalid UTF-8"},
-      {"a lone byte after a UTF-16 mark", "\xFF\xFE\x41", cp::Utf16LE, 0,
-       "a single byte after the UTF-16 byte-order mark"},
-      {"an odd final byte in UTF-16 is dropped",
+      // Kept as a byte of its own, after the last unit.
+      {"a lone byte after a UTF-16 mark", "\xFF\xFE\x41", cp::Utf16LE, 1, ""},
+      {"an odd final byte in UTF-16 is kept",
        std::string("\xFF\xFE"
                    "a\0\n\0b",
                    7),
-       cp::Utf16LE, 1, ""},
+       cp::Utf16LE, 2, ""},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -44,8 +44,11 @@ std::vector<ReadCase> ReadCases() {
                    "a\0\r\0\n\0b\0\r\0\n\0",
                    14),
        1200, "\r\n", "a\r\nb\r\n"},
+      // The odd byte is kept as an escaped byte (U+110400 in the text's
+      // generalized UTF-8), a line of its own.
       {"UTF-16 BE, pair, lone surrogate, odd byte", std::string("\xFE\xFF\xD8\x3D\xDE\x00\xD8\x00\x00\n\x00", 11), 1201,
-       "\n", "\xF0\x9F\x98\x80\xED\xA0\x80\n"},
+       "\n", "\xF0\x9F\x98\x80\xED\xA0\x80\n\xF4\x90\x90\x80\n"},
+      {"a single byte after a UTF-16 mark", "\xFF\xFE\x41", 1200, "\r\n", "\xF4\x90\x91\x81\r\n"},
       {"UTF-16 LE CR then LF unit",
        std::string("\xFF\xFE"
                    "a\0\r\0b\0\n\0",
@@ -62,8 +65,10 @@ std::vector<ReadCase> ReadCases() {
        "\xE3\x81\x82\xEF\xBD\xB1\r\n"},
       {"accented UTF-8 is not taken for Japanese", "caf\xC3\xA9 au lait\n", 65002, "\n", "caf\xC3\xA9 au lait\n"},
       {"emoji UTF-8 is not taken for EUC-JP", "\xF0\x9F\x98\x80 smile\n", 65002, "\n", "\xF0\x9F\x98\x80 smile\n"},
-      {"ANSI, high bytes after 512", pad600 + "\x81\x8D\x8F\x90\x9D\xE9\x80", 1252, "\r\n",
-       pad600 + "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\xC3\xA9\xE2\x82\xAC\r\n"},
+      // Neither Japanese reading makes sense of these, so they stay ANSI, the
+      // five bytes 1252 leaves unassigned too.
+      {"ANSI, high bytes after 512", pad600 + "caf\xE9 \x81 \x8D \x8F \x90 \x9D \x80", 1252, "\r\n",
+       pad600 + "caf\xC3\xA9 \xC2\x81 \xC2\x8D \xC2\x8F \xC2\x90 \xC2\x9D \xE2\x82\xAC\r\n"},
   };
 }
 
@@ -103,7 +108,6 @@ TEST(LoadTextFile, FailuresKeepOrWriteTheOutputs) {
   } failures[] = {
       {"missing file", (dir.path() / "missing.txt").string(), -1, "keep"},
       {"folder", dir.path().string(), -1, "keep"},
-      {"single byte after UTF-16 mark", dir.write("odd.txt", "\xFF\xFE\x41"), 1200, "\r\n"},
       {"invalid UTF-8 after byte 512", dir.write("bad.txt", "\xE3\x81\x82\n" + Repeat('x', 600) + "\xC3("), 65002,
        "\n"},
       {"invalid UTF-8 after a mark",

@@ -96,6 +96,13 @@ std::vector<Input> Inputs() {
       {"utf-16be", {Utf16({0xFEFF, 'x', 0x0A, 'y', 0x0A, 0x30A2, 0x0A}, true)}},
       {"several, the last decides", {"\x93\xfa\x96\x7b\r\nab\r\n", "c\nd\ne\n", "\xEF\xBB\xBF\x66\ng\n"}},
       {"not text and empty between", {"a\nb\n", std::string("\x01\x02\x03\x00", 4), "", "c\nd\n"}},
+      // Decided past the first 512 bytes, or by the whole file.
+      {"euc-jp after an ascii head",
+       {std::string(40, 'h') + "\n" + longLine + "\n" + std::string(600, 'i') +
+        "\n\xa4\xb3\xa4\xf3\n\xa4\xcb\xa4\xc1\n"}},
+      {"latin-1 the head takes for shift_jis", {"na\xefve\ncaf\xe9 au lait\nx\n"}},
+      {"utf-16le without mark", {Utf16({'a', 0x0D, 0x0A, 0x6771, 0x4EAC, 0x0D, 0x0A, 'b', 0x0D, 0x0A, 'c'}, false)}},
+      {"utf-16be without mark", {Utf16({'x', 0x0A, 'y', 0x0A, 0x30A2, 0x0A, 0xD83D, 0xDE00, 0x0A}, true)}},
   };
 }
 
@@ -254,10 +261,11 @@ TEST_F(StreamSplit, AQuoteNeverClosedFailsTheLoad) {
 TEST_F(StreamSplit, FailsAsTheReaderFailsBeforeAnythingIsWritten) {
   TempDir dir;
   SetTextBlockSizeForTesting(4);
-  // Valid UTF-8 up front, a broken sequence far behind the detection window.
+  // Valid UTF-8 up front, a broken sequence far behind the detection window,
+  // with and without a mark.
   const std::string bad = "\xEF\xBB\xBF" + std::string(2000, 'a') + "\n\xE3\x81\n";
-  const std::string odd = "\xFF\xFE\x41";
-  for (const std::string& bytes : {bad, odd}) {
+  const std::string badNoMark = "\xE3\x81\x82\n" + std::string(2000, 'a') + "\n\xE3\x81\n";
+  for (const std::string& bytes : {bad, badNoMark}) {
     const std::string path = dir.write("bad.txt", bytes);
     SplitSession held, streamed;
     streamed.setStreaming(true);

@@ -181,24 +181,23 @@ class FaultTest : public QObject, varnopel::test::FormFixture {
   void unreadableInputsAreReportedAndLeftOut() {
     const QString good = write("a-good.txt", "one\ntwo\n");
     const QString invalid = write("b-invalid.txt", "\xE6\x97\xA5\n" + QByteArray(600, 'x') + "\xC3\x28\n");
-    const QString lone = write("c-lone.txt", "\xFF\xFE\x41");
+    // (A lone byte after a UTF-16 mark is kept now, a line of its own.)
+    const QString badMark = write("c-bad-mark.txt",
+                                  "\xEF\xBB\xBF"
+                                  "ab\xFF\n");
     const QString empty = write("d-empty.txt", "");
     const QString binary = write("e-binary.txt", QByteArray("\x7F"
                                                             "ELF\x02\x01\x01\0\0\0",
                                                             10));
-    TVarnopelForm& form = load({good, invalid, lone, empty, binary});
+    TVarnopelForm& form = load({good, invalid, badMark, empty, binary});
     QCOMPARE(dialogs_->texts(ScriptedDialogs::Kind::Information),
-             QStringList({QStringLiteral("読み込めませんでした\r\n") + invalid}));
-    // Empty and binary files are listed with no lines; invalid UTF-8 is not
-    // listed; a lone byte after a UTF-16 mark is kept as a line of its own.
-    QTreeWidget* inputs = named<QTreeWidget>(form, "ListView2");
-    QCOMPARE(inputs->topLevelItemCount(), 4);
-    QCOMPARE(inputs->topLevelItem(1)->text(0), lone);
-    QCOMPARE(inputs->topLevelItem(1)->text(1), QStringLiteral("1"));
-    QCOMPARE(inputs->topLevelItem(2)->text(0), empty);
-    QCOMPARE(inputs->topLevelItem(2)->text(1), QStringLiteral("0"));
-    QCOMPARE(workingList().mid(0, 2), QStringList({"one", "two"}));
-    QCOMPARE(workingList().size(), 3);
+             QStringList({QStringLiteral("読み込めませんでした\r\n") + invalid,
+                          QStringLiteral("読み込めませんでした\r\n") + badMark}));
+    // Empty and binary files are listed with no lines; the broken ones are not listed.
+    QCOMPARE(named<QTreeWidget>(form, "ListView2")->topLevelItemCount(), 3);
+    QCOMPARE(named<QTreeWidget>(form, "ListView2")->topLevelItem(1)->text(0), empty);
+    QCOMPARE(named<QTreeWidget>(form, "ListView2")->topLevelItem(1)->text(1), QStringLiteral("0"));
+    QCOMPARE(workingList(), QStringList({"one", "two"}));
     verifyIdle();
 
     // Only the empty and binary files: nothing to split.
