@@ -34,6 +34,10 @@ _varnopel_split()
             _filedir -d
             return
             ;;
+        --delimiter)
+            COMPREPLY=($(compgen -W "tab , ';' '|'" -- "$cur"))
+            return
+            ;;
         --files | --lines | --head | --size | --header | --seed | --only)
             # A number or a list of numbers: nothing to offer.
             return
@@ -43,7 +47,8 @@ _varnopel_split()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--files --lines --head --size --deal --reverse
-            --shuffle --seed --sort --dedup --order --name-order --csv --out --eol
+            --shuffle --seed --sort --dedup --order --name-order --csv --delimiter --out
+            --eol
             --only --header --force --plan --detect --quiet -q --help -h
             --version -V --' -- "$cur"))
         return

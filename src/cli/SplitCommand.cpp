@@ -341,7 +341,7 @@ int RunCommand(const Options& o) {
       return kExitUnreadable;
     }
   }
-  session.setCsv(o.csv);
+  session.setCsv(o.csv, o.delimiter);
   LoadReport report(o.detect, o.csv, progress);
   session.load(names, report);
   progress.clear();

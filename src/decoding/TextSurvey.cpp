@@ -136,10 +136,70 @@ int32_t DecisiveJapanese(const std::string& path, const KeepAlive& keepAlive) {
   }
 }
 
+// CSV: the records of each block, and every line end beside them.
+struct RecordCount {
+  CsvRecords records;
+  uint8_t firstEnd = 0;  // the break of the first record end
+  int64_t lines = 0;
+
+  // The next block, cut at a record end.
+  bool next(TextBlockReader& reader, std::string_view& block, int64_t& offset) const {
+    try {
+      return reader.next(block, offset);
+    } catch (const UnclosedQuoteError&) {
+      // Blocks start at record starts: the record at hand begins this one.
+      throw TextFileError(CsvRecords::UnclosedQuote(records.recordLine()));
+    }
+  }
+  // Only the breaks between records count for the block.
+  void count(std::string_view block, SurveyBlock& b) {
+    const int64_t before = records.lineEnds();
+    records.scan(block, [&](size_t, size_t, uint8_t kind) {
+      ++b.lines;
+      b.ends |= kind;
+      if (firstEnd == 0) firstEnd = kind;
+    });
+    lines += records.lineEnds() - before;
+  }
+};
+
+// The records were counted in the units of the code page first detected.
+// Where the settled code page finds characters otherwise (a '|' that is half
+// of a Shift_JIS kanji), they are sniffed and counted again, and the blocks
+// cut anew; the file is read once more only then.
+RecordCount SettleRecords(TextSurvey& survey, RecordCount count, CsvRecords::Units first, CsvRecords::Units settled,
+                          bool sniffed, const KeepAlive& keepAlive) {
+  if (first == settled) return count;
+  const bool utf16 = settled == CsvRecords::Units::Utf16LE || settled == CsvRecords::Units::Utf16BE;
+  const bool be = settled == CsvRecords::Units::Utf16BE;
+  TextBlockReader reader(survey.path);
+  reader.setUnits(utf16, be);
+  reader.drop(static_cast<size_t>(survey.textStart));
+  const char delimiter = sniffed ? reader.sniffDelimiter(settled) : survey.delimiter;
+  if (delimiter == survey.delimiter && CsvRecords::SameCuts(first, settled, delimiter)) return count;
+  survey.delimiter = delimiter;
+  reader.setRecords(settled, delimiter);
+  RecordCount again{CsvRecords(settled, delimiter)};
+  survey.blocks.clear();
+  std::string_view block;
+  int64_t offset = 0;
+  while (again.next(reader, block, offset)) {
+    SurveyBlock b;
+    b.offset = offset;
+    b.size = static_cast<int64_t>(block.size());
+    again.count(block, b);
+    const unsigned last = LastChar(block, utf16, be);
+    b.endsLine = last == '\r' || last == '\n';
+    survey.blocks.push_back(b);
+    if (keepAlive) keepAlive();
+  }
+  return again;
+}
+
 }  // namespace
 
 TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::string& lineBreak,
-                          const KeepAlive& keepAlive, bool csv) {
+                          const KeepAlive& keepAlive, bool csv, char delimiter) {
   TextBlockReader reader(path);
   TextSurvey survey;
   survey.path = path;
@@ -169,9 +229,12 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
     reader.drop(3);
     survey.textStart = 3;
   }
-  CsvRecords records(CsvRecords::UnitsOf(detected));
-  uint8_t firstRecordEnd = 0;
-  if (csv) reader.setRecords(CsvRecords::UnitsOf(detected));
+  const CsvRecords::Units units = CsvRecords::UnitsOf(detected);
+  const bool sniffed = csv && delimiter == 0;
+  if (sniffed) delimiter = reader.sniffDelimiter(units);
+  if (csv) reader.setRecords(units, delimiter);
+  survey.delimiter = csv ? delimiter : 0;
+  RecordCount records{CsvRecords(units, delimiter)};
 
   // Everything the whole-file reader learns, block by block.
   std::optional<PieceDecoder> japaneseDecoder;
@@ -183,29 +246,12 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
   int64_t offset = 0;
   unsigned last = 0;
   int64_t textBytes = 0;
-  int64_t textLines = 0;  // CSV: the lines, beside the records
-  const auto nextBlock = [&] {
-    try {
-      return reader.next(block, offset);
-    } catch (const UnclosedQuoteError&) {
-      // Blocks start at record starts: the record at hand begins this one.
-      throw TextFileError(CsvRecords::UnclosedQuote(records.recordLine()));
-    }
-  };
-  while (nextBlock()) {
+  while (csv ? records.next(reader, block, offset) : reader.next(block, offset)) {
     SurveyBlock b;
     b.offset = offset;
     b.size = static_cast<int64_t>(block.size());
     if (csv) {
-      // Only the breaks between records count for the block; every line
-      // end counts for the lines.
-      const int64_t lineEnds = records.lineEnds();
-      records.scan(block, [&](size_t, size_t, uint8_t kind) {
-        ++b.lines;
-        b.ends |= kind;
-        if (firstRecordEnd == 0) firstRecordEnd = kind;
-      });
-      textLines += records.lineEnds() - lineEnds;
+      records.count(block, b);
     } else {
       const EndCounts ends = utf16 ? CountUnitEnds(block, be) : CountEnds(block);
       b.lines = ends.total();
@@ -255,15 +301,16 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
     survey.blocks.clear();
     return survey;
   }
+  if (csv) records = SettleRecords(survey, std::move(records), units, CsvRecords::UnitsOf(code), sniffed, keepAlive);
   // CSV: the break between records, not one inside a quoted field.
-  const std::string fileBreak = firstRecordEnd != 0 ? std::string(line_ends::Text(firstRecordEnd)) : detectedBreak;
+  const std::string fileBreak = records.firstEnd != 0 ? std::string(line_ends::Text(records.firstEnd)) : detectedBreak;
   lineBreak = fileBreak;
   survey.lineBreak = fileBreak;
   if ((code == cp::Utf8 || code == cp::Utf8Bom) && !utf8Valid) throw TextFileError("invalid UTF-8");
   if (utf16 && survey.size - survey.textStart == 1) {
     throw TextFileError("a single byte after the UTF-16 byte-order mark");
   }
-  if (records.quoteOpen()) throw TextFileError(CsvRecords::UnclosedQuote(records.recordLine()));
+  if (records.records.quoteOpen()) throw TextFileError(CsvRecords::UnclosedQuote(records.records.recordLine()));
 
   switch (code) {
     case cp::Ansi:
@@ -287,7 +334,7 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
   survey.textLines = survey.lines;
   if (csv) {
     // Lines as the file's own line break cuts them, not the records' break.
-    survey.textLines = textLines + int64_t{!final.endsLine} + int64_t{detectedBreak == "\r" && last == '\n'};
+    survey.textLines = records.lines + int64_t{!final.endsLine} + int64_t{detectedBreak == "\r" && last == '\n'};
   }
   return survey;
 }

@@ -33,7 +33,7 @@ void LineStream::open() {
   if (reader_->size() != input.size || reader_->modified() != input.modified) Changed(input);
   const bool utf16 = input.codePage == cp::Utf16LE || input.codePage == cp::Utf16BE;
   reader_->setUnits(utf16, input.codePage == cp::Utf16BE);
-  if (input.csv) reader_->setRecords(CsvRecords::UnitsOf(input.codePage));
+  if (input.csv) reader_->setRecords(CsvRecords::UnitsOf(input.codePage), input.delimiter);
   reader_->drop(static_cast<size_t>(input.textStart));
   // Text read in the output's own code page that comes back unchanged is
   // written as it was read.
@@ -122,7 +122,10 @@ void LineStream::read() {
   const std::string_view lineBreak = last ? std::string_view(input.lineBreak) : std::string_view();
   const auto add = [&](size_t at, size_t length) { lines_.push_back(text.substr(at, length)); };
   if (!input.csv) ForEachLine(text, lineBreak, add);
-  else if (CsvRecords::ForEachRecord(text, lineBreak, add) != 0) Changed(input);  // blocks end at record ends
+  else if (CsvRecords::ForEachRecord(text, lineBreak, input.delimiter, add,
+                                     raw_ ? CsvRecords::UnitsOf(input.codePage) : CsvRecords::Units::Bytes) != 0) {
+    Changed(input);  // blocks end at record ends
+  }
   if (static_cast<int64_t>(lines_.size()) != b.lines) Changed(input);
 }
 
