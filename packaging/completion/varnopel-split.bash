@@ -35,7 +35,11 @@ _varnopel_split()
             return
             ;;
         --delimiter)
-            COMPREPLY=($(compgen -W "tab , ';' '|'" -- "$cur"))
+            # Quoted as typed: a bare ; or | would end the command.
+            local d
+            for d in tab , '\;' '\|'; do
+                [[ $d == "$cur"* ]] && COMPREPLY+=("$d")
+            done
             return
             ;;
         --files | --lines | --head | --size | --header | --seed | --only)

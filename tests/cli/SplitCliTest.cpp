@@ -431,10 +431,14 @@ TEST(SplitCli, CsvRecordsAreTheUnit) {
       {Args({"--files", "2"}), crLfFirst, {"\"a\r\nb\",1\n", "2,x\n"}, "in-1.csv\t1\nin-2.csv\t1\n"},
       {Args({"--sort", "desc"}), crLfFirst, {"2,x\n\"a\r\nb\",1\n"}, "in-1.csv\t2\n"},
       // A quote inside a field is an ordinary character: each line is a record.
-      {Args({"--files", "2"}), strays, {"id;size\n1;5\" disk\n", "2;3\" disk\n3;\"x\ny\"\n"},
+      {Args({"--files", "2"}),
+       strays,
+       {"id;size\n1;5\" disk\n", "2;3\" disk\n3;\"x\ny\"\n"},
        "in-1.csv\t2\nin-2.csv\t2\n"},
       // With a comma the quote before x is not at a field's start either.
-      {Args({"--files", "2", "--delimiter", ","}), strays, {"id;size\n1;5\" disk\n2;3\" disk\n", "3;\"x\ny\"\n"},
+      {Args({"--files", "2", "--delimiter", ","}),
+       strays,
+       {"id;size\n1;5\" disk\n2;3\" disk\n", "3;\"x\ny\"\n"},
        "in-1.csv\t3\nin-2.csv\t2\n"},
       {Args({"--files", "2", "--delimiter", "tab"}), tabs, {"a\t\"b;\nc\"\n", "d\n"}, "in-1.csv\t1\nin-2.csv\t1\n"},
   };
