@@ -34,6 +34,14 @@ _varnopel_split()
             _filedir -d
             return
             ;;
+        --delimiter)
+            # Quoted as typed: a bare ; or | would end the command.
+            local d
+            for d in tab , '\;' '\|'; do
+                [[ $d == "$cur"* ]] && COMPREPLY+=("$d")
+            done
+            return
+            ;;
         --files | --lines | --head | --size | --header | --seed | --only)
             # A number or a list of numbers: nothing to offer.
             return
@@ -43,7 +51,8 @@ _varnopel_split()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--files --lines --head --size --deal --reverse
-            --shuffle --seed --sort --dedup --order --name-order --csv --out --eol
+            --shuffle --seed --sort --dedup --order --name-order --csv --delimiter --out
+            --eol
             --only --header --force --replace --plan --detect --quiet -q --help -h
             --version -V --' -- "$cur"))
         return

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "decoding/CsvRecords.h"
+
 namespace varnopel::cli {
 
 namespace {
@@ -53,6 +55,16 @@ SortOrder ParseOrder(const std::string& option, const std::string& text) {
   if (text == "numeric") return SortOrder::Numeric;
   if (text == "dictionary") return SortOrder::Dictionary;
   throw UsageError(option + " expects numeric or dictionary, not \"" + text + "\"");
+}
+
+// One ASCII character; "tab" and "\t" stand for a tab, which is awkward to type.
+char ParseDelimiter(const std::string& text) {
+  const std::string c = text == "tab" || text == "\\t" ? "\t" : text;
+  if (c.size() != 1 || !CsvRecords::ValidDelimiter(c[0])) {
+    throw UsageError("--delimiter expects one ASCII character other than a quote, CR or LF (or \"tab\"), not \"" +
+                     text + "\"");
+  }
+  return c[0];
 }
 
 }  // namespace
@@ -151,6 +163,7 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--header") {
       o.header = static_cast<int64_t>(ParseNumber(arg, value(), kMaxCount));
     } else if (arg == "--csv") flag(o.csv);
+    else if (arg == "--delimiter") o.delimiter = ParseDelimiter(value());
     else if (arg == "--force") flag(o.force);
     else if (arg == "--replace") flag(o.replace);
     else if (arg == "--plan") flag(o.plan);
@@ -162,6 +175,7 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (o.help || o.version) return o;
   if (o.plan && o.detect) throw UsageError("give only one of --plan and --detect");
+  if (o.delimiter != 0 && !o.csv) throw UsageError("--delimiter separates the fields of --csv records; give --csv too");
   if (o.deal && o.mode == SplitMode::Size) {
     throw UsageError("--size cuts the lines in blocks by bytes; it cannot deal them out (--deal)");
   }
@@ -206,7 +220,13 @@ Input:
                    order of the input files (default numeric)
   --csv            CSV records instead of lines: a quoted field may hold
                    line breaks (and "" for a quote), and everything above
-                   and below counts, moves and writes whole records
+                   and below counts, moves and writes whole records. A
+                   quote opens a quoted field only at the start of a field;
+                   elsewhere it is an ordinary character
+  --delimiter C    the character between CSV fields (one ASCII character, not
+                   a quote, CR or LF; "tab" for a tab). Without it each file's
+                   is sniffed: the most frequent of comma, tab, semicolon and
+                   | in its first record outside quotes; comma on a tie
 
 Output:
   --out DIR        write into DIR instead of beside the last input

@@ -35,7 +35,8 @@ enum class Step { Reverse, Shuffle, SortAscending, SortDescending, Dedup };
 struct Options {
   std::vector<std::string> files;
   SortOrder nameOrder = SortOrder::Numeric;
-  bool csv = false;  // the unit is the CSV record
+  bool csv = false;    // the unit is the CSV record
+  char delimiter = 0;  // of CSV fields; 0: sniffed from each file's first record
 
   SplitMode mode = SplitMode::Files;
   std::optional<int64_t> value;  // as given; the mode's default when absent

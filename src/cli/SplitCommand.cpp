@@ -393,7 +393,7 @@ int Split(const Options& o, Progress& progress, RunState& state) {
       return kExitUnreadable;
     }
   }
-  session.setCsv(o.csv);
+  session.setCsv(o.csv, o.delimiter);
   LoadReport report(o.detect, o.csv, progress);
   session.load(names, report);
   progress.clear();

@@ -92,9 +92,10 @@ void TextBlockReader::setUnits(bool twoBytes, bool bigEndian) {
   bigEndian_ = bigEndian;
 }
 
-void TextBlockReader::setRecords(CsvRecords::Units units) {
+void TextBlockReader::setRecords(CsvRecords::Units units, char delimiter) {
   records_ = true;
   units_ = units;
+  delimiter_ = delimiter;
 }
 
 void TextBlockReader::drop(size_t count) {
@@ -140,18 +141,19 @@ size_t TextBlockReader::recordCut(size_t window) const {
   const char* p = buffer_.get() + begin_;
   if (twoBytes_) window &= ~size_t{1};
   if (endsInCr(p, window)) window -= twoBytes_ ? 2 : 1;
-  CsvRecords records(units_);
+  CsvRecords records(units_, delimiter_);
   size_t last = 0;
   records.scan({p, window}, [&last](size_t, size_t next, uint8_t) { last = next; });
   return last;
 }
 
 // CSV: the bytes of the record that the unread bytes start with, its line
-// break included, found by reading ahead in pieces that are not kept; 0 when
-// the file ends first. So a stray quote does not bring the rest of the file
-// into memory before it is found out.
+// break included, found by reading ahead in pieces that are not kept; the
+// rest of the file when it ends the record, 0 when it ends inside quotes. So
+// a stray quote does not bring the rest of the file into memory before it is
+// found out.
 int64_t TextBlockReader::recordLength() const {
-  CsvRecords records(units_);
+  CsvRecords records(units_, delimiter_);
   const size_t unit = twoBytes_ ? 2 : 1;
   std::string piece(std::max<size_t>(gBlock, 4 * unit), '\0');
   int64_t at = position_;
@@ -162,7 +164,7 @@ int64_t TextBlockReader::recordLength() const {
       ThrowErrno("cannot read", errno);
     }
     size_t length = static_cast<size_t>(got) / unit * unit;
-    if (length == 0) return 0;
+    if (length == 0) return records.quoteOpen() ? 0 : at - position_;
     // A CR at the piece's end may have its LF in the next one.
     if (length + unit > piece.size() && endsInCr(piece.data(), length)) length -= unit;
     int64_t end = 0;
@@ -172,6 +174,25 @@ int64_t TextBlockReader::recordLength() const {
     if (end != 0) return end - position_;
     at += static_cast<int64_t>(length);
   }
+}
+
+char TextBlockReader::sniffDelimiter(CsvRecords::Units units) const {
+  // The first record is short as a rule, and a long one is read in pieces.
+  CsvRecords records(units, 0);
+  const size_t unit = twoBytes_ ? 2 : 1;
+  std::string piece(std::max<size_t>(std::min<size_t>(gBlock, 64 * 1024), 4 * unit), '\0');
+  for (int64_t at = position_; !records.firstRecordEnded();) {
+    const ssize_t got = ::pread(fd_, piece.data(), piece.size(), at);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("cannot read", errno);
+    }
+    const size_t length = static_cast<size_t>(got) / unit * unit;
+    if (length == 0) break;
+    records.scan({piece.data(), length}, [](size_t, size_t, uint8_t) {});
+    at += static_cast<int64_t>(length);
+  }
+  return records.sniffed();
 }
 
 bool TextBlockReader::next(std::string_view& block, int64_t& offset) {

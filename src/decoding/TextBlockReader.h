@@ -38,7 +38,10 @@ class TextBlockReader {
   // Lines end at CR and LF code units of two bytes (UTF-16) instead of bytes.
   void setUnits(bool twoBytes, bool bigEndian);
   // Blocks end at the ends of CSV records, found in these units.
-  void setRecords(CsvRecords::Units units);
+  void setRecords(CsvRecords::Units units, char delimiter);
+  // The delimiter sniffed from the first CSV record of the unread bytes (see
+  // CsvRecords::sniffed), read ahead without taking anything.
+  char sniffDelimiter(CsvRecords::Units units) const;
   // Takes the next `count` bytes (a byte-order mark) before the first block.
   void drop(size_t count);
 
@@ -65,6 +68,7 @@ class TextBlockReader {
   bool bigEndian_ = false;
   bool records_ = false;
   CsvRecords::Units units_ = CsvRecords::Units::Bytes;
+  char delimiter_ = ',';
   ByteBuffer buffer_;
   size_t capacity_ = 0;
   size_t begin_ = 0;  // unread bytes are [begin_, end_)

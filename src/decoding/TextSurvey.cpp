@@ -115,6 +115,66 @@ DecodeFlags JapaneseFlags(const std::string& path, int32_t code, int64_t textSta
   return decoder.flags();
 }
 
+// CSV: the records of each block, and every line end beside them.
+struct RecordCount {
+  CsvRecords records;
+  uint8_t firstEnd = 0;  // the break of the first record end
+  int64_t lines = 0;
+
+  // The next block, cut at a record end.
+  bool next(TextBlockReader& reader, std::string_view& block, int64_t& offset) const {
+    try {
+      return reader.next(block, offset);
+    } catch (const UnclosedQuoteError&) {
+      // Blocks start at record starts: the record at hand begins this one.
+      throw TextFileError(CsvRecords::UnclosedQuote(records.recordLine()));
+    }
+  }
+  // Only the breaks between records count for the block.
+  void count(std::string_view block, SurveyBlock& b) {
+    const int64_t before = records.lineEnds();
+    records.scan(block, [&](size_t, size_t, uint8_t kind) {
+      ++b.lines;
+      b.ends |= kind;
+      if (firstEnd == 0) firstEnd = kind;
+    });
+    lines += records.lineEnds() - before;
+  }
+};
+
+// The records were counted in the units of the code page first detected.
+// Where the settled code page finds characters otherwise (a '|' that is half
+// of a Shift_JIS kanji), they are sniffed and counted again, and the blocks
+// cut anew; the file is read once more only then.
+RecordCount SettleRecords(TextSurvey& survey, RecordCount count, CsvRecords::Units first, CsvRecords::Units settled,
+                          bool sniffed, const KeepAlive& keepAlive) {
+  if (first == settled) return count;
+  const bool utf16 = settled == CsvRecords::Units::Utf16LE || settled == CsvRecords::Units::Utf16BE;
+  const bool be = settled == CsvRecords::Units::Utf16BE;
+  TextBlockReader reader(survey.path);
+  reader.setUnits(utf16, be);
+  reader.drop(static_cast<size_t>(survey.textStart));
+  const char delimiter = sniffed ? reader.sniffDelimiter(settled) : survey.delimiter;
+  if (delimiter == survey.delimiter && CsvRecords::SameCuts(first, settled, delimiter)) return count;
+  survey.delimiter = delimiter;
+  reader.setRecords(settled, delimiter);
+  RecordCount again{CsvRecords(settled, delimiter)};
+  survey.blocks.clear();
+  std::string_view block;
+  int64_t offset = 0;
+  while (again.next(reader, block, offset)) {
+    SurveyBlock b;
+    b.offset = offset;
+    b.size = static_cast<int64_t>(block.size());
+    again.count(block, b);
+    const unsigned last = LastChar(block, utf16, be);
+    b.endsLine = (last == '\r' || last == '\n') && !(utf16 && block.size() % 2 != 0);
+    survey.blocks.push_back(b);
+    if (keepAlive) keepAlive();
+  }
+  return again;
+}
+
 }  // namespace
 
 namespace {
@@ -122,7 +182,7 @@ namespace {
 // `passCode`, when not 0, is the code page a first pass found, whose units
 // this pass cuts the file in.
 TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineBreak, const KeepAlive& keepAlive,
-                  bool csv, int32_t passCode) {
+                  bool csv, char delimiter, int32_t passCode) {
   const bool again = passCode != 0;
   TextBlockReader reader(path);
   TextSurvey survey;
@@ -164,9 +224,12 @@ TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineB
     reader.drop(3);
     survey.textStart = 3;
   }
-  CsvRecords records(CsvRecords::UnitsOf(passCode));
-  uint8_t firstRecordEnd = 0;
-  if (csv) reader.setRecords(CsvRecords::UnitsOf(passCode));
+  const CsvRecords::Units units = CsvRecords::UnitsOf(passCode);
+  const bool sniffed = csv && delimiter == 0;
+  if (sniffed) delimiter = reader.sniffDelimiter(units);
+  if (csv) reader.setRecords(units, delimiter);
+  survey.delimiter = csv ? delimiter : 0;
+  RecordCount records{CsvRecords(units, delimiter)};
 
   // The Japanese readings the refinement may ask about, decoded as the
   // blocks go by: the decided one, or both while the scan has not decided
@@ -179,29 +242,12 @@ TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineB
   int64_t offset = 0;
   unsigned last = 0;
   int64_t textBytes = 0;
-  int64_t textLines = 0;  // CSV: the lines, beside the records
-  const auto nextBlock = [&] {
-    try {
-      return reader.next(block, offset);
-    } catch (const UnclosedQuoteError&) {
-      // Blocks start at record starts: the record at hand begins this one.
-      throw TextFileError(CsvRecords::UnclosedQuote(records.recordLine()));
-    }
-  };
-  while (nextBlock()) {
+  while (csv ? records.next(reader, block, offset) : reader.next(block, offset)) {
     SurveyBlock b;
     b.offset = offset;
     b.size = static_cast<int64_t>(block.size());
     if (csv) {
-      // Only the breaks between records count for the block; every line
-      // end counts for the lines.
-      const int64_t lineEnds = records.lineEnds();
-      records.scan(block, [&](size_t, size_t, uint8_t kind) {
-        ++b.lines;
-        b.ends |= kind;
-        if (firstRecordEnd == 0) firstRecordEnd = kind;
-      });
-      textLines += records.lineEnds() - lineEnds;
+      records.count(block, b);
     } else {
       const EndCounts ends = utf16 ? CountUnitEnds(block, be) : CountEnds(block);
       b.lines = ends.total();
@@ -240,7 +286,7 @@ TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineB
   // Cut in the units of another code page: once more, cut in this one's.
   if (code != cp::NotText && (cp::IsUtf16(code) != utf16 || cp::IsUtf16BE(code) != be)) {
     if (again) throw TextFileError("the file changed while it was read: " + path);
-    return Survey(path, codePage, lineBreak, keepAlive, csv, code);
+    return Survey(path, codePage, lineBreak, keepAlive, csv, sniffed ? 0 : delimiter, code);
   }
   codePage = code;
   survey.codePage = code;
@@ -249,12 +295,13 @@ TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineB
     survey.blocks.clear();
     return survey;
   }
+  if (csv) records = SettleRecords(survey, std::move(records), units, CsvRecords::UnitsOf(code), sniffed, keepAlive);
   // CSV: the break between records, not one inside a quoted field.
-  const std::string fileBreak = firstRecordEnd != 0 ? std::string(line_ends::Text(firstRecordEnd)) : detectedBreak;
+  const std::string fileBreak = records.firstEnd != 0 ? std::string(line_ends::Text(records.firstEnd)) : detectedBreak;
   lineBreak = fileBreak;
   survey.lineBreak = fileBreak;
   if (cp::IsUtf8(code) && !refiner.utf8Valid()) throw TextFileError("invalid UTF-8");
-  if (records.quoteOpen()) throw TextFileError(CsvRecords::UnclosedQuote(records.recordLine()));
+  if (records.records.quoteOpen()) throw TextFileError(CsvRecords::UnclosedQuote(records.records.recordLine()));
 
   switch (code) {
     case cp::Ansi:
@@ -280,7 +327,7 @@ TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineB
   survey.textLines = survey.lines;
   if (csv) {
     // Lines as the file's own line break cuts them, not the records' break.
-    survey.textLines = textLines + int64_t{!final.endsLine} + int64_t{EmptyLineAfter(detectedBreak, last)};
+    survey.textLines = records.lines + int64_t{!final.endsLine} + int64_t{EmptyLineAfter(detectedBreak, last)};
   }
   return survey;
 }
@@ -288,8 +335,8 @@ TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineB
 }  // namespace
 
 TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::string& lineBreak,
-                          const KeepAlive& keepAlive, bool csv) {
-  return Survey(path, codePage, lineBreak, keepAlive, csv, 0);
+                          const KeepAlive& keepAlive, bool csv, char delimiter) {
+  return Survey(path, codePage, lineBreak, keepAlive, csv, delimiter, 0);
 }
 
 bool AnyUtf16(const std::vector<TextSurvey>& inputs) {

@@ -45,6 +45,7 @@ struct TextSurvey {
   int64_t lines = 0;      // the entries of the line list: lines, or CSV records
   int64_t textLines = 0;  // lines, records or not
   bool csv = false;
+  char delimiter = 0;       // CSV: the delimiter of the fields, given or sniffed
   int64_t size = -1;        // the file's size when surveyed
   int64_t modified = 0;     // its modification time then, in nanoseconds
   int64_t textStart = 0;    // bytes of a byte-order mark before the text
@@ -56,10 +57,11 @@ struct TextSurvey {
 // Learns what ReadTextFile would: the same code page and line break (written
 // the same way), the line count the line list would get, and the same
 // TextFileError for a file that cannot be read or decoded. keepAlive runs
-// after every block. With `csv` the entries are CSV records (see CsvRecords),
+// after every block. With `csv` the entries are CSV records (see CsvRecords)
+// whose fields the delimiter separates (0: sniffed from the first record),
 // and a quote left open at the end is a TextFileError.
 TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::string& lineBreak,
-                          const KeepAlive& keepAlive = {}, bool csv = false);
+                          const KeepAlive& keepAlive = {}, bool csv = false, char delimiter = 0);
 
 // Whether any of the inputs is UTF-16, whose text may hold lone surrogates.
 bool AnyUtf16(const std::vector<TextSurvey>& inputs);

@@ -73,11 +73,14 @@ bool SplitSession::readOne(const std::string& path, LoadEvents& events, size_t i
       DecodedFile file = ReadTextFile(path, codePage_, lineBreak_, keepAlive);
       const std::string_view text = file.text ? file.text->view() : std::string_view();
       const std::string fileBreak = file.lineBreak;
-      if (csv_ && file.codePage > 0) lineBreak_ = file.lineBreak = CsvRecords::RecordBreak(text, file.lineBreak);
+      const char delimiter = !csv_ ? 0 : delimiter_ != 0 ? delimiter_ : CsvRecords::SniffDelimiter(text);
+      if (csv_ && file.codePage > 0) {
+        lineBreak_ = file.lineBreak = CsvRecords::RecordBreak(text, file.lineBreak, delimiter);
+      }
       input.codePage = file.codePage;
       input.lineBreak = file.lineBreak;
       input.notText = file.notText;
-      input.lines = lines_.appendText(std::move(file.text), lineBreak_, keepAlive, csv_);
+      input.lines = lines_.appendText(std::move(file.text), lineBreak_, keepAlive, csv_, delimiter);
       if (csv_) {
         // Lines as the file's own line break cuts them, not the records' break.
         input.records = input.lines;
@@ -85,7 +88,7 @@ bool SplitSession::readOne(const std::string& path, LoadEvents& events, size_t i
         ForEachLine(text, fileBreak, [&input](size_t, size_t) { ++input.lines; });
       }
     } else {
-      TextSurvey survey = SurveyTextFile(path, codePage_, lineBreak_, keepAlive, csv_);
+      TextSurvey survey = SurveyTextFile(path, codePage_, lineBreak_, keepAlive, csv_, delimiter_);
       input.codePage = survey.codePage;
       input.lineBreak = survey.lineBreak;
       input.notText = survey.notText;
@@ -146,6 +149,7 @@ bool SplitSession::holdText(LoadEvents& events) {
   // Read into a session of its own, so that a failure changes nothing here.
   SplitSession held;
   held.csv_ = csv_;
+  held.delimiter_ = delimiter_;
   held.codePage_ = codePage_;
   held.lineBreak_ = lineBreak_;
   for (size_t i = 0; i < inputs_.size(); ++i) {

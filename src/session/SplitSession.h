@@ -55,8 +55,12 @@ class SplitSession {
 
   // Reads the inputs as CSV from the next load on: every entry of the
   // working list (what is counted, reordered and split) is then a record,
-  // whose quoted fields may hold line breaks.
-  void setCsv(bool on) { csv_ = on; }
+  // whose quoted fields may hold line breaks. The fields are separated by
+  // `delimiter`, or with 0 by the one sniffed from each file's first record.
+  void setCsv(bool on, char delimiter = 0) {
+    csv_ = on;
+    delimiter_ = delimiter;
+  }
   bool csv() const { return csv_; }
 
   // Forgets the inputs and their lines.
@@ -128,6 +132,7 @@ class SplitSession {
   std::vector<TextSurvey> surveys_;  // streamed: one for each input
   bool streaming_ = false;
   bool csv_ = false;
+  char delimiter_ = 0;
   bool held_ = false;
   int64_t headerLines_ = 0;  // streamed: lines taken for the header
   int32_t codePage_ = cp::ShiftJis;

@@ -4,11 +4,9 @@
 #include <cstdio>
 
 #include "decoding/CheckCCode.h"
-#include "decoding/PieceDecoder.h"
-#include "decoding/TextBlockReader.h"
 #include "decoding/TextEscapes.h"
-#include "decoding/CsvRecords.h"
 #include "decoding/Utf8.h"
+#include "split/LineStream.h"
 #include "split/OutputEncoder.h"
 
 namespace varnopel {
@@ -32,13 +30,11 @@ void Scan(std::string_view text, const OutputEncoder& encoder, Found&& found) {
   }
 }
 
-// The line (from 1) at `offset` of an input's text.
+// The line (from 1) that starts at `offset` of an input's text.
 int64_t LineAt(std::string_view text, size_t offset, std::string_view lineBreak) {
   int64_t before = 0;
   ForEachLine(text.substr(0, offset), lineBreak, [&before](size_t, size_t) { ++before; });
-  // A line cut off at the offset is the line itself, not one before it.
-  const bool atLineStart = offset == 0 || text[offset - 1] == '\n' || text[offset - 1] == '\r';
-  return before + (atLineStart ? 1 : 0);
+  return before + 1;
 }
 
 void Note(UnwritableText& result, const std::string& path, int32_t codePage, int64_t line, char32_t c) {
@@ -85,13 +81,10 @@ UnwritableText FindUnwritable(const LineList& lines, const std::vector<InputFile
     const Range& r = *(after - 1);
     if (line.data() >= r.end) return;
     Scan(line, encoder, [&](size_t, char32_t c) {
-      if (result.count == 0) {
-        const std::string_view text(r.begin, static_cast<size_t>(r.end - r.begin));
-        Note(result, r.input->path, r.input->codePage,
-             LineAt(text, static_cast<size_t>(line.data() - r.begin), r.input->lineBreak), c);
-      } else {
-        ++result.count;
-      }
+      const std::string_view text(r.begin, static_cast<size_t>(r.end - r.begin));
+      // The line is counted for the first only: it takes a walk over the text before it.
+      Note(result, r.input->path, r.input->codePage,
+           result.count == 0 ? LineAt(text, static_cast<size_t>(line.data() - r.begin), r.input->lineBreak) : 0, c);
     });
   };
   for (std::string_view line : header) scanLine(line);
@@ -109,25 +102,18 @@ UnwritableText FindUnwritable(const std::vector<TextSurvey>& inputs, int32_t out
   for (const TextSurvey& input : inputs) {
     if (input.blocks.empty() || SameCodePageFamily(input.codePage, outputCodePage)) continue;
     if (!encoder) encoder = std::make_unique<OutputEncoder>(outputCodePage);
-    TextBlockReader reader(input.path);
-    reader.setUnits(cp::IsUtf16(input.codePage), cp::IsUtf16BE(input.codePage));
-    if (input.csv) reader.setRecords(CsvRecords::UnitsOf(input.codePage));
-    reader.drop(static_cast<size_t>(input.textStart));
-    PieceDecoder decoder(input.codePage);
-    std::string_view block;
-    int64_t offset = 0;
-    int64_t linesBefore = 0;
-    for (const SurveyBlock& b : input.blocks) {
-      if (!reader.next(block, offset)) break;
-      const std::string_view text = decoder.decode(block);
-      Scan(text, *encoder, [&](size_t at, char32_t c) {
-        if (result.count == 0) {
-          Note(result, input.path, input.codePage, linesBefore + LineAt(text, at, input.lineBreak), c);
-        } else {
-          ++result.count;
-        }
-      });
-      linesBefore += b.lines;
+    // Read as the split reads it, decoded: output "not text" takes no bytes as they lie.
+    const std::vector<TextSurvey> one{input};
+    LineStream stream(one, cp::NotText, {});
+    int64_t line = 0;
+    while (stream.ready()) {
+      int64_t got = 0;
+      bool raw = false;
+      auto text = stream.take(stream.left(), got, raw);
+      for (int64_t j = 0; j < got; ++j, ++text) {
+        ++line;
+        Scan(*text, *encoder, [&](size_t, char32_t c) { Note(result, input.path, input.codePage, line, c); });
+      }
       if (keepAlive) keepAlive();
     }
   }

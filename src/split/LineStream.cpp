@@ -28,7 +28,7 @@ void LineStream::open() {
   reader_ = std::make_unique<TextBlockReader>(input.path);
   if (reader_->size() != input.size || reader_->modified() != input.modified) Changed(input);
   reader_->setUnits(cp::IsUtf16(input.codePage), cp::IsUtf16BE(input.codePage));
-  if (input.csv) reader_->setRecords(CsvRecords::UnitsOf(input.codePage));
+  if (input.csv) reader_->setRecords(CsvRecords::UnitsOf(input.codePage), input.delimiter);
   reader_->drop(static_cast<size_t>(input.textStart));
   // Text read in the output's own code page that comes back unchanged is
   // written as it was read.
@@ -124,7 +124,10 @@ void LineStream::read() {
   const std::string_view lineBreak = last ? std::string_view(input.lineBreak) : std::string_view();
   const auto add = [&](size_t at, size_t length) { lines_.push_back(text.substr(at, length)); };
   if (!input.csv) ForEachLine(text, lineBreak, add);
-  else if (CsvRecords::ForEachRecord(text, lineBreak, add) != 0) Changed(input);  // blocks end at record ends
+  else if (CsvRecords::ForEachRecord(text, lineBreak, input.delimiter, add,
+                                     raw_ ? CsvRecords::UnitsOf(input.codePage) : CsvRecords::Units::Bytes) != 0) {
+    Changed(input);  // blocks end at record ends
+  }
   if (static_cast<int64_t>(lines_.size()) != b.lines) Changed(input);
 }
 

@@ -11,7 +11,7 @@
 namespace varnopel {
 
 size_t LineList::appendText(std::shared_ptr<const TextChunk> text, std::string_view lineBreak,
-                            const std::function<void()>& keepAlive, bool csv) {
+                            const std::function<void()>& keepAlive, bool csv, char delimiter) {
   if (!text || text->size() == 0) return 0;
   const std::string_view view = text->view();
 
@@ -38,8 +38,10 @@ size_t LineList::appendText(std::shared_ptr<const TextChunk> text, std::string_v
     if (keepAlive && (lines_.size() & 0xFFFFF) == 0) keepAlive();
   };
   int64_t unclosed = 0;
-  if (csv) unclosed = CsvRecords::ForEachRecord(view, lineBreak, add);
-  else ForEachLine(view, lineBreak, add);
+  if (csv) {
+    if (delimiter == 0) delimiter = CsvRecords::SniffDelimiter(view);
+    unclosed = CsvRecords::ForEachRecord(view, lineBreak, delimiter, add);
+  } else ForEachLine(view, lineBreak, add);
   if (tooLong || unclosed != 0) {
     lines_.resize(before);
     if (unclosed != 0) throw TextFileError(CsvRecords::UnclosedQuote(unclosed));

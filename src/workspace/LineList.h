@@ -28,10 +28,11 @@ class LineList {
   // Appends the lines of one decoded file, cut by its detected line break
   // (see ForEachLine). Returns the number of lines appended. Throws
   // std::length_error for a line of 4 GiB or more. keepAlive runs every
-  // million lines. With `csv` the entries are CSV records (see CsvRecords),
+  // million lines. With `csv` the entries are CSV records (see CsvRecords)
+  // whose fields the delimiter separates (0: sniffed from the first record),
   // and a quote left open at the end throws TextFileError.
   size_t appendText(std::shared_ptr<const TextChunk> text, std::string_view lineBreak,
-                    const std::function<void()>& keepAlive = {}, bool csv = false);
+                    const std::function<void()>& keepAlive = {}, bool csv = false, char delimiter = 0);
 
   void clear();
 

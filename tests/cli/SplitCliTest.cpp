@@ -452,6 +452,9 @@ TEST(SplitCli, CsvRecordsAreTheUnit) {
   const std::string repeats = "\"b\nx\"\n\"a\ny\"\n\"b\nx\"\nc\n";
   // Its first line end is the CR LF inside the first field.
   const std::string crLfFirst = "\"a\r\nb\",1\n2,x\n";
+  // Semicolons, sniffed; stray quotes that used to join lines or stay open.
+  const std::string strays = "id;size\n1;5\" disk\n2;3\" disk\n3;\"x\ny\"\n";
+  const std::string tabs = "a\t\"b;\nc\"\nd\n";
   struct Case {
     std::vector<std::string> args;
     const std::string& input;
@@ -474,6 +477,17 @@ TEST(SplitCli, CsvRecordsAreTheUnit) {
       {Args({"--dedup", "--sort", "asc"}), repeats, {"\"a\ny\"\n\"b\nx\"\nc\n"}, "in-1.csv\t3\n"},
       {Args({"--files", "2"}), crLfFirst, {"\"a\r\nb\",1\n", "2,x\n"}, "in-1.csv\t1\nin-2.csv\t1\n"},
       {Args({"--sort", "desc"}), crLfFirst, {"2,x\n\"a\r\nb\",1\n"}, "in-1.csv\t2\n"},
+      // A quote inside a field is an ordinary character: each line is a record.
+      {Args({"--files", "2"}),
+       strays,
+       {"id;size\n1;5\" disk\n", "2;3\" disk\n3;\"x\ny\"\n"},
+       "in-1.csv\t2\nin-2.csv\t2\n"},
+      // With a comma the quote before x is not at a field's start either.
+      {Args({"--files", "2", "--delimiter", ","}),
+       strays,
+       {"id;size\n1;5\" disk\n2;3\" disk\n", "3;\"x\ny\"\n"},
+       "in-1.csv\t3\nin-2.csv\t2\n"},
+      {Args({"--files", "2", "--delimiter", "tab"}), tabs, {"a\t\"b;\nc\"\n", "d\n"}, "in-1.csv\t1\nin-2.csv\t1\n"},
   };
   for (const Case& c : cases) {
     std::string label;
@@ -573,6 +587,12 @@ TEST(SplitCli, ErrorsHaveTheirStatusAndWriteNothing) {
       {Args({"--size", "10X", "list.txt"}), 2, "--size expects bytes"},
       {Args({"--size", "9999999999T", "list.txt"}), 2, "\"9999999999T\" is too large"},
       {Args({"--size", "9", "--lines", "2", "list.txt"}), 2, "only one of"},
+      {Args({"--csv", "--delimiter", ";;", "list.txt"}), 2, "--delimiter expects one ASCII character"},
+      {Args({"--csv", "--delimiter", "\"", "list.txt"}), 2, "--delimiter expects one ASCII character"},
+      {Args({"--csv", "--delimiter", "\n", "list.txt"}), 2, "--delimiter expects one ASCII character"},
+      {Args({"--csv", "--delimiter", "\xc2\xa7", "list.txt"}), 2, "--delimiter expects one ASCII character"},
+      {Args({"--csv", "--delimiter=", "list.txt"}), 2, "--delimiter expects one ASCII character"},
+      {Args({"--delimiter", ";", "list.txt"}), 2, "give --csv too"},
       {Args({"missing.txt", "list.txt"}), 1, "cannot read missing.txt: "},
       {Args({"bad.txt"}), 1, "cannot read bad.txt: invalid UTF-8"},
       {Args({"bad\x01name.txt"}), 4, "control character: bad\\x01name.txt"},

@@ -129,6 +129,13 @@ std::vector<Input> CsvInputs() {
       {"jis csv, single shifts", {"\x1b$B\x30\x21\x1b(B\r\na,\x1b.A\x1bN\"\r\nb\r\n\x1b.A\x1bN\"\r\nc\r\n"}},
       {"jis csv, an unknown two-byte set", {"\x1b$B\x30\x21\x1b(B\r\na,\x1b$Z\"\r\nb\"\r\nc\r\n"}},
       {"cr between records, lf at the end", {"id\r1,\"x\ny\"\n2,\"x\ny\"\n"}},
+      {"stray quotes inside fields", {"id,size\n1,5\" disk\n2,3\" disk\n\"a\"b\"\nc\""}},
+      {"a last record of many blocks without a break", {"h\n1,\"x\ny\"," + std::string(40, 'z')}},
+      // ポ (83 7C) holds a '|' byte; the Shift_JIS reading is settled only
+      // after the undecided first 512 bytes, so the records are counted again.
+      {"pipes in shift_jis found late",
+       {std::string(520, '\xb1') + "|x\r\n\x83\x7c\"a\r\nb\"\r\n\x83\x7c|\"c\r\nd\"\r\n"}},
+      {"pipes in utf-8", {"名前|説明\nポ|\"a\nb\"\nポ\"c\nd\"\n"}},
   };
 }
 
@@ -233,7 +240,7 @@ TEST_F(StreamSplit, AQuoteNeverClosedFailsTheLoad) {
       {"after a record with a line break inside", "h\n1,\"x\ny\"\n2,\"open\nz\n", 4},
       {"three quotes", "\"\"\"\r\n", 1},
       {"a doubled quote does not close", "a\r\n\"b\"\"\r\nc", 2},
-      {"utf-16le", Utf16({0xFEFF, 'a', 0x0A, 0x2200, '"', 0x0A, 0x4E22}, false), 2},
+      {"utf-16le", Utf16({0xFEFF, 'a', 0x0A, '"', 0x2200, 0x0A, 0x4E22}, false), 2},
       // The bytes of $" are a kana; only the last quote counts.
       {"jis", "\x1b$B$\"\x1b(B\n\"\n", 2},
       // Found by reading ahead, without taking the rest of the file in.

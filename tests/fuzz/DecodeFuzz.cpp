@@ -28,8 +28,7 @@ std::string Encode(int32_t codePage, std::string_view text) {
 // Every code page read losslessly, as a whole file; UTF-16 without a mark
 // (the mark, if any, reads as U+FEFF and is written back as it).
 void CheckEveryCodePage(std::string_view input) {
-  for (const int32_t codePage :
-       {cp::ShiftJis, cp::EucJp, cp::Jis, cp::Ansi, cp::Utf16LENoMark, cp::Utf16BENoMark}) {
+  for (const int32_t codePage : {cp::ShiftJis, cp::EucJp, cp::Jis, cp::Ansi, cp::Utf16LENoMark, cp::Utf16BENoMark}) {
     PieceDecoder decoder(codePage);
     const std::string text(decoder.decode(input));
     FUZZ_CHECK(Encode(codePage, text) == input);

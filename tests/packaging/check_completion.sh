@@ -53,6 +53,7 @@ cases=(
   "--eol c|cr crlf"
   "--eol |cr crlf lf same"
   "--out |sub"
+  "--delimiter t|tab"
   "--files |"
   "--only |"
   "--fi|--files"
