@@ -229,8 +229,8 @@ SizePlan SplitSession::planBySize(int64_t limit, std::string_view lineBreak,
 
 UnwritableText SplitSession::findUnwritable(const std::vector<std::string_view>& header,
                                             const KeepAlive& keepAlive) const {
-  if (!textHeld()) return FindUnwritable(surveys_, codePage_, keepAlive);
-  return FindUnwritable(lines_, inputs_, csv_, header, codePage_, keepAlive);
+  if (!textHeld()) return FindUnwritable(surveys_, outputCodePage(), keepAlive);
+  return FindUnwritable(lines_, inputs_, csv_, header, outputCodePage(), keepAlive);
 }
 
 SplitResult SplitSession::run(const SplitPlan& plan, SplitCallbacks& callbacks,

@@ -122,6 +122,20 @@ class SplitSession {
   // Inputs that are no longer what was surveyed (size or time).
   std::vector<std::string> changedInputs() const;
   int32_t codePage() const { return codePage_; }
+
+  // The output's encoding. kInputCodePage writes in the last input's code
+  // page; any other value is a code page to convert to. The mark: Default
+  // as the code page has it (UTF-8 and UTF-16 with one), Keep as the last
+  // input had it, or With / Without.
+  static constexpr int32_t kInputCodePage = -1;
+  enum class Mark { Default, Keep, With, Without };
+  void setOutputEncoding(int32_t codePage, Mark mark = Mark::Default) {
+    outputCodePage_ = codePage;
+    outputMark_ = mark;
+  }
+  // The code page the files are written in.
+  int32_t outputCodePage() const { return outputCodePage_ == kInputCodePage ? codePage_ : outputCodePage_; }
+  Mark outputMark() const { return outputMark_; }
   const std::string& lineBreak() const { return lineBreak_; }
 
  private:
@@ -136,6 +150,8 @@ class SplitSession {
   bool held_ = false;
   int64_t headerLines_ = 0;  // streamed: lines taken for the header
   int32_t codePage_ = cp::ShiftJis;
+  int32_t outputCodePage_ = kInputCodePage;
+  Mark outputMark_ = Mark::Default;
   std::string lineBreak_;
 };
 
