@@ -16,6 +16,7 @@
 using namespace varnopel;
 using varnopel::test::Quiet;
 using varnopel::test::TempDir;
+using varnopel::test::Utf16;
 
 namespace {
 
@@ -33,16 +34,6 @@ std::vector<std::string> Records(std::string_view text, char delimiter) {
       text, "\n", delimiter, [&](size_t at, size_t length) { records.emplace_back(text.substr(at, length)); });
   EXPECT_EQ(open, 0);
   return records;
-}
-
-std::string Utf16(std::initializer_list<unsigned> units, bool be) {
-  std::string s;
-  for (unsigned u : units) {
-    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-    s += be ? hi : lo;
-    s += be ? lo : hi;
-  }
-  return s;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ using namespace varnopel;
 using varnopel::test::Quiet;
 using varnopel::test::ReadAll;
 using varnopel::test::TempDir;
+using varnopel::test::Utf16;
 using varnopel::test::Writes;
 
 namespace {
@@ -99,19 +100,7 @@ TEST(JisDecoding, ALineEndEndsTheLineInAnyShiftState) {
   }
 }
 
-namespace {
-
-std::string Utf16(std::u16string_view text, bool be) {
-  std::string s;
-  for (const char16_t u : text) {
-    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-    s += be ? hi : lo;
-    s += be ? lo : hi;
-  }
-  return s;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // The whole file decides, not its first 512 bytes, on both roads (the file
 // read whole and the file surveyed in blocks), and a split that neither

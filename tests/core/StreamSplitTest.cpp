@@ -20,6 +20,7 @@ using namespace varnopel;
 using varnopel::test::Quiet;
 using varnopel::test::ReadAll;
 using varnopel::test::TempDir;
+using varnopel::test::Utf16;
 using varnopel::test::Writes;
 
 namespace {
@@ -57,16 +58,6 @@ std::map<std::string, std::string> Split(const std::vector<std::string>& inputs,
     files[e.path().filename().string()] = ReadAll(e.path().string());
   }
   return files;
-}
-
-std::string Utf16(std::initializer_list<unsigned> units, bool be) {
-  std::string s;
-  for (unsigned u : units) {
-    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-    s += be ? hi : lo;
-    s += be ? lo : hi;
-  }
-  return s;
 }
 
 struct Input {

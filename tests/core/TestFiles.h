@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace varnopel::test {
@@ -29,6 +31,20 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// UTF-16 code units as bytes, little- or big-endian.
+template <class Units>
+std::string Utf16Bytes(const Units& units, bool be) {
+  std::string s;
+  for (const auto u : units) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    s += be ? hi : lo;
+    s += be ? lo : hi;
+  }
+  return s;
+}
+inline std::string Utf16(std::initializer_list<unsigned> units, bool be) { return Utf16Bytes(units, be); }
+inline std::string Utf16(std::u16string_view text, bool be) { return Utf16Bytes(text, be); }
 
 inline std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
