@@ -100,8 +100,6 @@ TEST(JisDecoding, ALineEndEndsTheLineInAnyShiftState) {
   }
 }
 
-namespace {}  // namespace
-
 // The whole file decides, not its first 512 bytes, on both roads (the file
 // read whole and the file surveyed in blocks), and a split that neither
 // reorders nor converts gives the bytes back.
