@@ -1,5 +1,7 @@
 #include "decoding/CodePageRefiner.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cstdio>
 #if defined(__SSE2__)
@@ -37,6 +39,18 @@ bool AnyNonAscii(const unsigned char* p, size_t n) {
 // Other C0 controls and all C1 ones say the bytes are not UTF-16 text.
 constexpr bool TextControl(unsigned u) { return In(u, 0x09, 0x0D) || u == 0x1B; }
 
+// Whether the bytes shift to JIS X 0208 as the head's scan would take it;
+// an escape never spans a line end, so never two pieces.
+bool HasJisShift(const unsigned char* p, size_t n) {
+  for (const void* at = std::memchr(p, 0x1B, n); at != nullptr;) {
+    const auto* e = static_cast<const unsigned char*>(at);
+    const size_t rest = n - static_cast<size_t>(e - p);
+    if (rest >= 3 && e[1] == 0x24 && (e[2] == 0x42 || e[2] == 0x40)) return true;
+    at = rest > 1 ? std::memchr(e + 1, 0x1B, rest - 1) : nullptr;
+  }
+  return false;
+}
+
 }  // namespace
 
 CodePageRefiner::CodePageRefiner(int32_t detected, const unsigned char* head, size_t window) : detected_(detected) {
@@ -69,6 +83,7 @@ void CodePageRefiner::feed(const unsigned char* p, size_t n, const KeepAlive& ke
     pieceNonAscii_ = AnyNonAscii(p, n);
   }
   nonAscii_ |= pieceNonAscii_;
+  if (detected_ == cp::Ansi && !jisShift_) jisShift_ = HasJisShift(p, n);
   for (size_t done = 0; done < n;) {
     const size_t part = std::min(n - done, kPart);
     // An ASCII piece settles no Japanese question.
@@ -249,7 +264,7 @@ int32_t CodePageRefiner::finish() const {
       return u != 0 ? u : cp::Utf8;  // invalid: the strict reading refuses it
     }
     case cp::Ansi:
-      if (!nonAscii_) return cp::Ansi;
+      if (!nonAscii_) return jisShift_ ? cp::Jis : cp::Ansi;
       if (utf8Valid_) return cp::Utf8;
       if (decisive_ != 0) return decisive_;
       return undecidedSeen_ ? cp::EucJp : cp::Ansi;

@@ -35,7 +35,9 @@ class CodePageRefiner {
   //   of more units than the low half and the units decode cleanly;
   // - Shift_JIS or EUC-JP by the first decisive byte past the head, when
   //   the head was undecided or all ASCII; ChooseJapaneseReading then has
-  //   the last word on those two.
+  //   the last word on those two;
+  // - JIS, when an all-ASCII head is followed by 7-bit text that shifts to
+  //   JIS X 0208 (ESC $ B or ESC $ @).
   int32_t finish() const;
   // The Japanese code page the scan has settled on so far, 0 while none.
   int32_t japaneseSoFar() const;
@@ -65,6 +67,7 @@ class CodePageRefiner {
   bool checkUtf8_ = false;
   // The Japanese byte scan (2 and 1252): where it stands past the bytes fed.
   bool scanJapanese_ = false;
+  bool jisShift_ = false;  // an ANSI head: ESC $ B or ESC $ @ met past it
   int32_t decisive_ = 0;
   bool undecidedSeen_ = false;
   std::string carry_;  // bytes at the end of a piece the scan has yet to look at

@@ -120,6 +120,7 @@ TEST(JapaneseDetection, TheWholeFileDecides) {
        true},
       {"UTF-8 after an ASCII head", head + "\xE3\x81\x93\xE3\x82\x93\n", cp::Ansi, cp::Utf8, "", false},
       {"Latin-1 after an ASCII head", head + "caf\xE9 au lait\n", cp::Ansi, cp::Ansi, "", true},
+      {"JIS after an ASCII head", head + "\x1B$B$3$s\x1B(B\n", cp::Ansi, cp::Jis, "", true},
       // EF 76 decides Shift_JIS; neither Japanese reading makes sense of it.
       {"Latin-1 the head takes for Shift_JIS", "na\xEFve caf\xE9 au lait\n", cp::ShiftJis, cp::Ansi, "", true},
       {"mostly Shift_JIS, a few bad bytes", "\x82\xA0\x82\xA2\x82\xA4\x85\x40\x82\xA6\r\n\x93\xFA\x96\x7B\xFF\r\n",
