@@ -248,7 +248,7 @@ class SplitExecTest : public QObject, varnopel::test::FormFixture {
     form.Button3ExecClick();
     QCOMPARE(dialogs_->texts(ScriptedDialogs::Kind::Error).value(0),
              QStringLiteral("ファイル \"") + gone +
-                 QStringLiteral("/list-1.txt\" を作成できません。No such file or directory."));
+                 QStringLiteral("/list-1.txt\" を作成できません。ファイルが見つかりません."));
     QCOMPARE(status(), QStringLiteral("list.txt の処理を打切りました"));
     QVERIFY(named<QPushButton>(form, "Button3Exec")->isEnabled());
     QVERIFY(named<NumberBox>(form, "NumberBox1Files")->isEnabled());
