@@ -60,6 +60,9 @@ inline QString ReadFailureReason(const ReadFailure& failure) {
     const QString line = at == std::string::npos ? QString() : QString::number(std::atoll(reason.c_str() + at + 8));
     text = line.isEmpty() ? QStringLiteral("閉じられていない引用符があります")
                           : line + QStringLiteral(" 行目から始まるレコードの引用符が閉じられていません");
+  } else if (has("cannot open") || has("cannot read")) {
+    // The system's reason was gone by the time it was asked again.
+    text = QStringLiteral("読込みの途中でエラーが発生しました");
   } else if (has("code page not supported") || has("cannot decode")) {
     text = QStringLiteral("この文字コードは読めません");
   } else if (!reason.empty()) {

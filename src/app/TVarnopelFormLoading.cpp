@@ -140,7 +140,7 @@ void TVarnopelForm::ShowEmptyInputSet() {
     const QSignalBlocker quiet(box);
     box->setRange(0, 1);
     box->setValue(value);
-    box->setMaxTextLength(32767);
+    box->setMaxTextLength(32767);  // a line edit's own limit, as before any load
     SetFaceBackground(box, true);
   }
   for (QLabel* label : {label1Files, Label2Lines, Label25Half}) label->setEnabled(true);

@@ -191,7 +191,8 @@ class SplitExecTest : public QObject, varnopel::test::FormFixture {
     form.ToTop2Click();
     form.Button3ExecClick();
     QCOMPARE(read("p2-1.txt"), QByteArray("two\none\n"));
-    QVERIFY(form.inputOrderChanged());
+    // Read in the new order: the next split need not read them again.
+    QVERIFY(!form.inputOrderChanged());
   }
 
   // The lines stay in the file until Execute: a file changed since it was
