@@ -278,7 +278,22 @@ class TVarnopelForm : public QMainWindow {
   // (sorted names), or a restore or Execute's reading again (in the input
   // list's order).
   enum class LoadRoad { Dialog, Drop, CommandLine, Restore, Reread };
-  void ReadInputFiles(const QStringList& names, LoadRoad road);
+  // What a read brought: the last file read (empty when none was) and how
+  // many could not be read.
+  struct LoadOutcome {
+    QString lastLoaded;
+    int failed = 0;
+  };
+  LoadOutcome ReadInputFiles(const QStringList& names, LoadRoad road);
+  // The input set emptied: the window looks as it did at start.
+  void ShowEmptyInputSet();
+  // The controls brought in line with the input list after a read, the
+  // start state when nothing is listed.
+  void RefreshAfterInputs();
+  // A reordering or removal after the input list was reordered first reads
+  // the files in the list's order; false (with the reasons shown) when one
+  // could not be read.
+  bool ReadNewInputOrder();
   // The window's sides of loading and of the split run (in their .cpp files).
   friend class WindowLoadEvents;
   friend class WindowSplitCallbacks;

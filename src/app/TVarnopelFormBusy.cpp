@@ -17,13 +17,19 @@ namespace varnopel {
 
 OperationScope::OperationScope(TVarnopelForm& form) : form_(form) {
   if (form_.Operations_++ == 0) {
+    focus_ = form_.focusWidget();
     form_.ProgressBar1->setValue(0);
     form_.ProgressBar1->show();
   }
 }
 
 OperationScope::~OperationScope() {
-  if (--form_.Operations_ == 0) form_.ProgressBar1->hide();
+  if (--form_.Operations_ != 0) return;
+  form_.ProgressBar1->hide();
+  // Back where the user left it, so that a second key press does not land
+  // on whatever control took the focus meanwhile.
+  if (focus_ != nullptr && focus_->isEnabled() && focus_->isVisible() && focus_ != form_.focusWidget())
+    focus_->setFocus(Qt::OtherFocusReason);
 }
 
 void TVarnopelForm::EnableWorkControls(bool enabled) {

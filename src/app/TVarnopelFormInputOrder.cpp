@@ -1,6 +1,6 @@
 // Order of the input list: sorting by a header click and the four move items.
-// Neither touches the working list; the new order is read at the next restore or
-// split (IsListView2Modified).
+// Neither touches the working list; the new order is read at the next restore,
+// reordering, duplicate removal or split (IsListView2Modified).
 #include <QCollator>
 #include <QCoreApplication>
 #include <QHeaderView>

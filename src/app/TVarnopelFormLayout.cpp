@@ -203,6 +203,8 @@ void TVarnopelForm::BuildGridPanel1() {
   Label1InFile = Cell(new QLabel(QStringLiteral("0 行 / 0ファイル"), GridPanel1), "Label1InFile");
   place(Label1InFile, 2, 0, 2);
   Button1InFile = ImageButton(QStringLiteral("参照"), "document-open", "Button1InFile", GridPanel1);
+  // Two buttons read 参照: a screen reader tells them apart by what they choose.
+  Button1InFile->setAccessibleName(QStringLiteral("分割元ファイルを参照"));
   place(Button1InFile, 4, 0, 1, 2);
   Edit1InFile = BoxCell(new QLineEdit(GridPanel1), "Edit1InFile");
   // Screen readers name the boxes after what the eye sees beside them.
@@ -220,6 +222,7 @@ void TVarnopelForm::BuildGridPanel1() {
   CheckBox1SameFolder->setChecked(true);
   place(CheckBox1SameFolder, 1, 3, 2);
   Button2OutFolder = ImageButton(QStringLiteral("参照"), "folder-open", "Button2OutFolder", GridPanel1);
+  Button2OutFolder->setAccessibleName(QStringLiteral("分割先フォルダを参照"));
   place(Button2OutFolder, 4, 3, 1, 2);
   Edit2OutFolder = BoxCell(new QLineEdit(GridPanel1), "Edit2OutFolder");
   Edit2OutFolder->setAccessibleName(Label5OutFolder->text());
@@ -381,6 +384,7 @@ void TVarnopelForm::BuildStatusBar1() {
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setMaximumWidth(160);
   ProgressBar1->hide();
+  ProgressBar1->setAccessibleName(QStringLiteral("進行状況"));
   Pump1_.setTick([this] { UpdateProgressDisplay(); });
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(true);
@@ -395,6 +399,8 @@ void TVarnopelForm::BuildStatusBar1() {
   };
   StatusPanel0_ = panel("StatusPanel0");
   StatusPanel1_ = panel("StatusPanel1");
+  StatusBar1->setAccessibleName(QStringLiteral("ステータスバー"));
+  // The panels are read by their texts, which a name would hide.
   StatusBar1->addWidget(StatusPanel0_);
   StatusBar1->addWidget(StatusPanel1_, 1);
   StatusBar1->addPermanentWidget(ProgressBar1);

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -19,6 +21,7 @@
 #include <exception>
 #include <new>
 
+#include "app/ErrorTexts.h"
 #include "app/OperationScope.h"
 #include "app/TVarnopelForm.h"
 #include "app/TVarnopelFormPrivate.h"
@@ -50,6 +53,7 @@ class WindowLoadEvents : public LoadEvents {
   }
   void fileLoaded(size_t index, size_t, const InputFile& file) override {
     const QString path = QFile::decodeName(file.path.c_str());
+    outcome.lastLoaded = path;
     form_.StatusPanel1()->setText(restore() ? QStringLiteral("%1 / %2復元中").arg(index).arg(file.lines)
                                             : FileNamePart(path) + QStringLiteral(" を読込みました"));
     if (road_ == TVarnopelForm::LoadRoad::Reread) {
@@ -68,13 +72,16 @@ class WindowLoadEvents : public LoadEvents {
     form_.Pump().step();
   }
   bool fileFailed(size_t, size_t, const std::string& path, const ReadFailure& failure) override {
+    ++outcome.failed;
     form_.dialogs().information(
         (restore() ? QStringLiteral("復元できませんでした\r\n") : QStringLiteral("読み込めませんでした\r\n")) +
-        QFile::decodeName(path.c_str()) + OutOfMemoryReason(failure));
+        QFile::decodeName(path.c_str()) + ReadFailureReason(failure));
     form_.Pump().step();
     return true;
   }
   void keepAlive() override { form_.Pump().step(); }
+
+  TVarnopelForm::LoadOutcome outcome;
 
  private:
   bool restore() const { return road_ == TVarnopelForm::LoadRoad::Restore; }
@@ -89,17 +96,63 @@ void TVarnopelForm::SortFileNames(QStringList& names) const {
   for (const std::string& path : paths) names << QFile::decodeName(path.c_str());
 }
 
-void TVarnopelForm::ReadInputFiles(const QStringList& names, LoadRoad road) {
+TVarnopelForm::LoadOutcome TVarnopelForm::ReadInputFiles(const QStringList& names, LoadRoad road) {
   OperationScope operation(*this);
   WindowLoadEvents events(*this, road);
+  // Files added to a listed set come after it in the session too, so an
+  // order the user gave the listed files is still to be read.
+  const bool wholeList = road == LoadRoad::Reread || ListView2->topLevelItemCount() == 0;
   // A restore reads the files in the order of the input list.
   if (road == LoadRoad::Restore || road == LoadRoad::Reread) {
     Session1_.reread(LocalPaths(names), events);
-    return;
+  } else {
+    QStringList sorted = names;
+    SortFileNames(sorted);
+    Session1_.load(LocalPaths(sorted), events, road == LoadRoad::Dialog);
   }
-  QStringList sorted = names;
-  SortFileNames(sorted);
-  Session1_.load(LocalPaths(sorted), events, road == LoadRoad::Dialog);
+  // The path box names a file that was read (the output names come from
+  // it), never one that failed.
+  if (road != LoadRoad::Reread) {
+    const int rows = ListView2->topLevelItemCount();
+    Edit1InFile->setText(!events.outcome.lastLoaded.isEmpty() ? events.outcome.lastLoaded
+                         : rows > 0                           ? ListView2->topLevelItem(rows - 1)->text(0)
+                                                              : QString());
+  }
+  if (wholeList && Session1_.inputs().size() == static_cast<size_t>(ListView2->topLevelItemCount()))
+    IsListView2Modified = false;
+  return events.outcome;
+}
+
+void TVarnopelForm::ShowEmptyInputSet() {
+  Session1_.clear();
+  ListView2->clear();
+  ListView1->clear();
+  SetFaceBackground(ListView2, true);
+  SetFaceBackground(ListView1, true);
+  IsListView2Modified = false;
+  Edit1InFile->clear();
+  Label1InFile->setText(QStringLiteral("0 行 / 0ファイル"));
+  label1Files->setText(QStringLiteral("0 行 x 0 ファイル"));
+  Label2Lines->setText(QStringLiteral("0 行 x 0 ファイル"));
+  Label25Half->setText(QStringLiteral("0 行 + 0 行"));
+  for (auto [box, value] :
+       {std::pair{NumberBox1Files, 1}, std::pair{NumberBox2Lines, 1}, std::pair{NumberBox3Half, 0}}) {
+    const QSignalBlocker quiet(box);
+    box->setRange(0, 1);
+    box->setValue(value);
+    box->setMaxTextLength(32767);  // a line edit's own limit, as before any load
+    SetFaceBackground(box, true);
+  }
+  for (QLabel* label : {label1Files, Label2Lines, Label25Half}) label->setEnabled(true);
+  RadioButton1Files->setChecked(true);
+  CheckBox1SameFolderClick();
+  RefreshAfterLoad(false);
+  PageControl1->setEnabled(false);
+}
+
+void TVarnopelForm::RefreshAfterInputs() {
+  if (ListView2->topLevelItemCount() == 0) ShowEmptyInputSet();
+  else RefreshAfterLoad(true);
 }
 
 void TVarnopelForm::Button1InFileClick() {
@@ -120,26 +173,37 @@ void TVarnopelForm::Button1InFileClick() {
     ListView2->clear();
     SetFaceBackground(ListView2, false);
   }
+  const QString shownPath = Edit1InFile->text();
   Edit1InFile->clear();
   StatusPanel1()->clear();
   const QStringList names = dialogs().openFiles(FileOpenDialog1Folder);
-  if (names.isEmpty()) return;
+  if (names.isEmpty()) {
+    // Cancelled: a cleared set shows as at start, a kept one as it was.
+    if (ListView2->topLevelItemCount() == 0) ShowEmptyInputSet();
+    else Edit1InFile->setText(shownPath);
+    return;
+  }
 
+  // From here the focus returns to 参照 when the reading is over.
+  OperationScope operation(*this);
   Button1InFile->setEnabled(false);
   SetBusyTab(tsReadIn2, true);
   SetProgramCursor(Qt::WaitCursor);
   Pump().pumpNow();
-  ReadInputFiles(names, LoadRoad::Dialog);
+  const LoadOutcome outcome = ReadInputFiles(names, LoadRoad::Dialog);
 
-  RefreshAfterLoad(true);
+  RefreshAfterInputs();
   SetProgramCursor(Qt::ArrowCursor);
   SetBusyTab(tsReadIn2, false);
   PageControl1->setCurrentWidget(tsReadIn2);
-  IsListView2Modified = false;
-  RadioButton1FilesClick();
+  if (ListView2->topLevelItemCount() > 0) RadioButton1FilesClick();
   PageControl1->setCurrentWidget(tsReadIn2);
-  StatusPanel1()->setText(FileNamePart(Edit1InFile->text()) + QStringLiteral(" を読込みました"));
-  FileOpenDialog1Folder = QFileInfo(Edit1InFile->text()).absolutePath();
+  if (outcome.lastLoaded.isEmpty()) {
+    StatusPanel1()->setText(QStringLiteral("読み込めたファイルはありません"));
+    return;
+  }
+  StatusPanel1()->setText(FileNamePart(outcome.lastLoaded) + QStringLiteral(" を読込みました"));
+  FileOpenDialog1Folder = QFileInfo(outcome.lastLoaded).absolutePath();
 }
 
 void TVarnopelForm::WMDropFiles(const QStringList& paths) {
@@ -150,16 +214,18 @@ void TVarnopelForm::WMDropFiles(const QStringList& paths) {
   SetFaceBackground(ListView2, false);
   Pump().pumpNow();
   Session1_.clear();
-  ReadInputFiles(paths, LoadRoad::Drop);
+  const LoadOutcome outcome = ReadInputFiles(paths, LoadRoad::Drop);
 
   CheckBox1SameFolderClick();
-  RefreshAfterLoad(true);
+  RefreshAfterInputs();
   SetProgramCursor(Qt::ArrowCursor);
   SetBusyTab(tsReadIn2, false);
   PageControl1->setCurrentWidget(tsReadIn2);
-  RadioButton1FilesClick();
+  if (ListView2->topLevelItemCount() > 0) RadioButton1FilesClick();
   PageControl1->setCurrentWidget(tsReadIn2);
-  StatusPanel1()->setText(FileNamePart(Edit1InFile->text()) + QStringLiteral("を読込みました"));
+  StatusPanel1()->setText(outcome.lastLoaded.isEmpty()
+                              ? QStringLiteral("読み込めたファイルはありません")
+                              : FileNamePart(outcome.lastLoaded) + QStringLiteral("を読込みました"));
 }
 
 void TVarnopelForm::LoadCommandLine(const QStringList& args) {
@@ -170,9 +236,10 @@ void TVarnopelForm::LoadCommandLine(const QStringList& args) {
   for (const QString& arg : args) paths << QDir::cleanPath(QFileInfo(arg).absoluteFilePath());
   SetBusyTab(tsReadIn2, true);
   Session1_.clear();
-  ReadInputFiles(paths, LoadRoad::CommandLine);
-  RefreshAfterLoad(true);
-  StatusPanel1()->setText(Label1InFile->text() + QStringLiteral(" を読込みました"));
+  const LoadOutcome outcome = ReadInputFiles(paths, LoadRoad::CommandLine);
+  RefreshAfterInputs();
+  StatusPanel1()->setText(outcome.lastLoaded.isEmpty() ? QStringLiteral("読み込めたファイルはありません")
+                                                       : Label1InFile->text() + QStringLiteral(" を読込みました"));
   CheckBox1SameFolderClick();
   SetBusyTab(tsReadIn2, false);
 }

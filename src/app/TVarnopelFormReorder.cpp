@@ -1,8 +1,10 @@
 // Reverse, shuffle, the two sorts, duplicate removal and restore.
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "app/ErrorTexts.h"
 #include "app/EventPump.h"
 #include "app/OperationScope.h"
 #include "app/TVarnopelForm.h"
@@ -16,9 +18,9 @@ namespace {
 class HoldEvents : public LoadEvents {
  public:
   explicit HoldEvents(EventPump& pump) : pump_(pump) {}
-  std::string reason;
+  QString reason;
   bool fileFailed(size_t, size_t, const std::string& path, const ReadFailure& failure) override {
-    reason = path + "\r\n" + failure.reason;
+    reason = QFile::decodeName(path.c_str()) + ReadFailureReason(failure);
     return false;
   }
   void keepAlive() override { pump_.poll(); }
@@ -44,8 +46,17 @@ bool TVarnopelForm::HoldTextForReordering() {
   Pump().pumpNow();
   HoldEvents events(Pump());
   if (Session1_.holdText(events)) return true;
-  dialogs().information(QStringLiteral("読込めませんでした\r\n") + QString::fromStdString(events.reason));
+  dialogs().information(QStringLiteral("読込めませんでした\r\n") + events.reason);
   return false;
+}
+
+bool TVarnopelForm::ReadNewInputOrder() {
+  if (!IsListView2Modified) return true;
+  QStringList names;
+  for (int i = 0; i < ListView2->topLevelItemCount(); ++i) names << ListView2->topLevelItem(i)->text(0);
+  // Read in the streaming way first: the text is then held as for any
+  // reordering, and a file that fails leaves the order still to be read.
+  return ReadInputFiles(names, LoadRoad::Reread).failed == 0;
 }
 
 void TVarnopelForm::RunReordering(const QString& busyText, const QString& doneText, bool progress, bool cancelButton,
@@ -53,7 +64,7 @@ void TVarnopelForm::RunReordering(const QString& busyText, const QString& doneTe
   if (IsBusy()) return;
   OperationScope operation(*this);
   EnableWorkControls(false);
-  if (!HoldTextForReordering()) {
+  if (!ReadNewInputOrder() || !HoldTextForReordering()) {
     EnableWorkControls(true);
     StatusPanel1()->setText(QString());
     return;
@@ -101,7 +112,7 @@ void TVarnopelForm::Button10CompressClick() {
   if (IsBusy()) return;
   OperationScope operation(*this);
   EnableWorkControls(false);
-  if (!HoldTextForReordering()) {
+  if (!ReadNewInputOrder() || !HoldTextForReordering()) {
     EnableWorkControls(true);
     StatusPanel1()->setText(QString());
     return;
@@ -134,16 +145,18 @@ void TVarnopelForm::Button10CompressClick() {
 
 void TVarnopelForm::Button9ReloadClick() {
   if (IsBusy()) return;
+  OperationScope operation(*this);
   EnableWorkControls(false);
   QStringList names;
   for (int i = 0; i < ListView2->topLevelItemCount(); ++i) names << ListView2->topLevelItem(i)->text(0);
   ListView2->clear();
   SetFaceBackground(ListView2, false);
   Pump().pumpNow();
+  // Reads the files in the list's order: an order given before is taken up.
   ReadInputFiles(names, LoadRoad::Restore);
   EnableWorkControls(true);
+  RefreshAfterInputs();
   StatusPanel1()->setText(QStringLiteral("復元しました"));
-  RefreshAfterLoad(true);
 }
 
 }  // namespace varnopel

@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QScreen>
 #include <QSessionManager>
+#include <QStyle>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -50,13 +52,23 @@ int StateNumber(Qt::WindowStates state) {
   return kStateNormal;
 }
 
-// The rectangle moved into the free area of the screen that shows most of
-// it (the nearest screen when none shows any), and made smaller where it
-// does not fit there, so that the whole window, status bar included, can be
-// seen and reached.
-QRect KeepOnScreen(const QRect& rect) {
+// The frame the desktop puts around the client area: its own once the
+// window is shown, before that a title bar as high as the style draws one.
+QMargins FrameMargins(const QWidget* window) {
+  const QWindow* handle = window->windowHandle();
+  if (handle != nullptr && !handle->frameMargins().isNull()) return handle->frameMargins();
+  return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 0, 0);
+}
+
+// The client rectangle moved into the free area of the screen that shows
+// most of its frame (the nearest screen when none shows any), and made
+// smaller where it does not fit there, so that the whole window, title bar
+// and status bar included, can be seen and reached; a size saved on a
+// larger screen comes back fitted to this one.
+QRect KeepOnScreen(const QRect& client, const QMargins& frame) {
+  const QRect rect = client.marginsAdded(frame);
   const QList<QScreen*> screens = QGuiApplication::screens();
-  if (screens.isEmpty()) return rect;
+  if (screens.isEmpty()) return client;
   QScreen* best = nullptr;
   qint64 bestShown = 0;
   qint64 nearestDistance = std::numeric_limits<qint64>::max();
@@ -72,10 +84,13 @@ QRect KeepOnScreen(const QRect& rect) {
     }
   }
   const QRect area = best->availableGeometry();
+  // Below the area's top edge the desktop has placed the title bar before:
+  // a client area that still fits stays where the user left it.
+  if (area.contains(client) && client.top() > area.top()) return client;
   QRect moved(rect.topLeft(), rect.size().boundedTo(area.size()));
   moved.moveLeft(std::clamp(moved.left(), area.left(), area.right() + 1 - moved.width()));
   moved.moveTop(std::clamp(moved.top(), area.top(), area.bottom() + 1 - moved.height()));
-  return moved;
+  return moved.marginsRemoved(frame);
 }
 
 // Placement coordinates count from the primary screen's free area.
@@ -104,7 +119,7 @@ void TVarnopelForm::ReadSettings() {
   // small one gives the window at its smallest, where every caption fits.
   const QSize size = QSize(std::max(1, right - left), std::max(1, bottom - top)).expandedTo(minimumSize());
   const QRect normal(QPoint(left, top) + WorkAreaOrigin(), size);
-  setGeometry(KeepOnScreen(normal));
+  setGeometry(KeepOnScreen(normal, FrameMargins(this)));
 
   // Any other number is taken as the normal state.
   switch (ini.readInteger(kPosition, QStringLiteral("State"), StateNumber(windowState()))) {

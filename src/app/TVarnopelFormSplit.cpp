@@ -11,13 +11,13 @@
 
 #include <exception>
 
+#include "app/ErrorTexts.h"
 #include "app/OperationScope.h"
 #include "app/TVarnopelForm.h"
 #include "app/TVarnopelFormPrivate.h"
 #include "decoding/TextEscapes.h"
 #include "split/OutputFile.h"
 #include "split/OutputFileName.h"
-#include "split/SystemErrorText.h"
 
 namespace varnopel {
 
@@ -28,11 +28,12 @@ std::string LocalPath(const QString& path) { return QFile::encodeName(path).toSt
 // The window's words for a file that failed; the command line has its own.
 QString FileErrorText(const FileError& error) {
   const QString path = QFile::decodeName(error.path().c_str());
-  const QString reason = error.error() != 0 ? QString::fromStdString(SystemErrorText(error.error())) : QString();
+  const QString reason = error.error() != 0 ? SystemErrorJapanese(error.error()) : QString();
   switch (error.kind()) {
     case FileError::Kind::Create:
       return QStringLiteral("ファイル \"") + path + QStringLiteral("\" を作成できません。") + reason;
-    case FileError::Kind::Write: return QStringLiteral("ストリームへの書き込みエラー");
+    case FileError::Kind::Write:
+      return QStringLiteral("ファイル \"") + path + QStringLiteral("\" に書き込めません。") + reason;
     case FileError::Kind::Read:
       return QStringLiteral("読み込めませんでした\r\n") + path + (reason.isEmpty() ? QString() : "\r\n" + reason);
     case FileError::Kind::Changed: break;

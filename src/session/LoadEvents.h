@@ -21,6 +21,9 @@ struct ReadFailure {
   std::string reason;
   // Above 0 when memory ran out: about how much reading the file needs.
   int64_t megabytesNeeded = 0;
+  // The system's error number when the file could not be opened or read,
+  // 0 when the system gave none (the text itself was at fault).
+  int error = 0;
 };
 
 class LoadEvents {

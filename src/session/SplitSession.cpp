@@ -1,10 +1,14 @@
 #include "session/SplitSession.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
 
 #include "decoding/CheckCCode.h"
 #include "decoding/CsvRecords.h"
+#include "decoding/FileSystemCalls.h"
 #include "workspace/Compare.h"
 #include "split/LineStream.h"
 #include "split/StreamSplit.h"
@@ -44,6 +48,27 @@ class SessionCallbacks : public SplitCallbacks {
   SplitCallbacks& inner_;
   int32_t& codePage_;
 };
+
+// Why a file the reader gave up on cannot be opened or read, as the system
+// says it: the reader's error carries words only. 0 when the file opens and
+// its first byte reads, so that the text itself was at fault.
+int SystemErrorOf(const std::string& path) {
+  const FileSystemCalls& calls = CurrentFileSystemCalls();
+  const int fd = calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+  if (fd < 0) return errno;
+  int error = 0;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    error = EISDIR;
+  } else if (S_ISREG(st.st_mode)) {
+    char byte = 0;
+    if (calls.read(fd, &byte, 1) < 0) error = errno;
+  }
+  calls.close(fd);
+  return error;
+}
 
 }  // namespace
 
@@ -105,6 +130,7 @@ bool SplitSession::readOne(const std::string& path, LoadEvents& events, size_t i
         "it needs about " + std::to_string(failure.megabytesNeeded) + " MB of memory, and that much is not available";
   } catch (const std::exception& e) {  // TextFileError, a line of 4 GiB
     failure.reason = e.what();
+    failure.error = SystemErrorOf(path);
   }
   stop = !events.fileFailed(index, count, path, failure);
   return false;

@@ -42,6 +42,15 @@ class AccessibilityTest : public QObject, varnopel::test::FormFixture {
                                 << "読込み（入力）";
     QTest::newRow("output list") << "ListView1"
                                  << "書出し（出力）";
+    // Both read 参照 on screen.
+    QTest::newRow("input browse") << "Button1InFile"
+                                  << "分割元ファイルを参照";
+    QTest::newRow("output browse") << "Button2OutFolder"
+                                   << "分割先フォルダを参照";
+    QTest::newRow("status bar") << "StatusBar1"
+                                << "ステータスバー";
+    QTest::newRow("progress bar") << "ProgressBar1"
+                                  << "進行状況";
   }
   void accessibleNames() {
     QFETCH(QString, control);
@@ -85,6 +94,31 @@ class AccessibilityTest : public QObject, varnopel::test::FormFixture {
       }
       QCOMPARE(visited, expected);
     }
+  }
+
+  // A button pressed from the keyboard keeps the focus through the busy
+  // state that disables it, so a second Space presses it again instead of
+  // toggling whatever control took the focus.
+  void focusStaysOnThePressedButton_data() {
+    QTest::addColumn<QString>("button");
+    for (const char* name :
+         {"Button1InFile", "Button6Reverse", "Button8Descend", "Button10Compress", "Button9Reload", "Button3Exec"})
+      QTest::newRow(name) << QString::fromLatin1(name);
+  }
+  void focusStaysOnThePressedButton() {
+    QFETCH(QString, button);
+    const QString input = write(QStringLiteral("in.txt"), "1\n2\n3\n4\n");
+    start({input});
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    if (button == "Button1InFile") {
+      dialogs_->queueYesNoCancel(varnopel::Dialogs::Answer::Yes);
+      dialogs_->queueOpenFiles({input});
+    }
+    auto* pressed = named<QPushButton>(*form_, button.toLatin1().constData());
+    pressed->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(pressed, Qt::Key_Space);
+    QVERIFY(!form_->IsBusy());
+    QCOMPARE(QApplication::focusWidget(), pressed);
   }
 
   // Up and down move between the split modes, choosing each.

@@ -103,6 +103,8 @@ class FaultTest : public QObject, varnopel::test::FormFixture {
   }
 
   const QByteArray kSix = "a\nb\nc\nd\ne\nf\n";
+  const QString kNotUtf8 = QStringLiteral("\r\nUTF-8 として正しくないバイト列があります");
+  const QString kNotFound = QStringLiteral("\r\nファイルが見つかりません");
 
  private slots:
   void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -121,12 +123,13 @@ class FaultTest : public QObject, varnopel::test::FormFixture {
     QTest::addColumn<QString>("message");  // "%1" is the output folder
     QTest::addColumn<QStringList>("left");
     QTest::newRow("disk full in the second file")
-        << 0 << QStringLiteral("ストリームへの書き込みエラー.") << QStringList({"list-1.txt", "list-2.txt"});
+        << 0 << QStringLiteral("ファイル \"%1/list-2.txt\" に書き込めません。ディスクの空き容量が不足しています.")
+        << QStringList({"list-1.txt", "list-2.txt"});
     QTest::newRow("permission denied on create")
-        << 1 << QStringLiteral("ファイル \"%1/list-1.txt\" を作成できません。Permission denied.")
+        << 1 << QStringLiteral("ファイル \"%1/list-1.txt\" を作成できません。許可がありません.")
         << QStringList({"list-2.txt"});
     QTest::newRow("the folder vanishes")
-        << 2 << QStringLiteral("ファイル \"%1/list-2.txt\" を作成できません。No such file or directory.")
+        << 2 << QStringLiteral("ファイル \"%1/list-2.txt\" を作成できません。ファイルが見つかりません.")
         << QStringList();
   }
   void writeFaultsEndTheRunCleanly() {
@@ -191,8 +194,8 @@ class FaultTest : public QObject, varnopel::test::FormFixture {
                                                             10));
     TVarnopelForm& form = load({good, invalid, badMark, empty, binary});
     QCOMPARE(dialogs_->texts(ScriptedDialogs::Kind::Information),
-             QStringList({QStringLiteral("読み込めませんでした\r\n") + invalid,
-                          QStringLiteral("読み込めませんでした\r\n") + badMark}));
+             QStringList({QStringLiteral("読み込めませんでした\r\n") + invalid + kNotUtf8,
+                          QStringLiteral("読み込めませんでした\r\n") + badMark + kNotUtf8}));
     // Empty and binary files are listed with no lines; the broken ones are not listed.
     QCOMPARE(named<QTreeWidget>(form, "ListView2")->topLevelItemCount(), 3);
     QCOMPARE(named<QTreeWidget>(form, "ListView2")->topLevelItem(1)->text(0), empty);
@@ -208,6 +211,62 @@ class FaultTest : public QObject, varnopel::test::FormFixture {
     QCOMPARE(QDir(temp_->path()).entryList({"*-1.txt"}, QDir::Files), QStringList());
   }
 
+  // A file that cannot be read is named with the system's reason in
+  // Japanese; the path box and the status name the file that was read.
+  void readFailuresSayWhy_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no permission") << "b-locked.txt"
+                                   << "許可がありません";
+    QTest::newRow("gone") << "b-gone.txt"
+                          << "ファイルが見つかりません";
+    QTest::newRow("a folder") << "b-folder"
+                              << "ファイルではなくフォルダです";
+    QTest::newRow("disk error") << "b-bad-sector.txt"
+                                << "ディスクの読み書きでエラーが発生しました";
+    QTest::newRow("open quote") << "b-quote.txt"
+                                << "2 行目から始まるレコードの引用符が閉じられていません";
+  }
+  void readFailuresSayWhy() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    const QString good = write("a-good.txt", "one\n");
+    const QString bad = temp_->filePath(name);
+    if (name.contains("locked") || name.contains("bad-sector")) write(name, "seven!\n");
+    if (name.contains("folder")) QDir().mkpath(bad);
+    if (name.contains("quote")) write(name, "a,b\n\"c,d\n");
+    static const FileSystemCalls kRefusing = [] {
+      FileSystemCalls calls = RealFileSystemCalls();
+      calls.open = [](const char* path, int flags, unsigned mode) {
+        if (QByteArray(path).endsWith("b-locked.txt")) {
+          errno = EACCES;
+          return -1;
+        }
+        return RealFileSystemCalls().open(path, flags, mode);
+      };
+      // Seven bytes stand for a bad sector.
+      calls.read = [](int fd, void* data, unsigned long size) -> long {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size == 7) {
+          errno = EIO;
+          return -1;
+        }
+        return RealFileSystemCalls().read(fd, data, size);
+      };
+      return calls;
+    }();
+    start();
+    if (name.contains("quote")) form_->session().setCsv(true);
+    varnopel::SetFileSystemCallsForTesting(&kRefusing);
+    form_->WMDropFiles({good, bad});
+    varnopel::SetFileSystemCallsForTesting(nullptr);
+    QCOMPARE(dialogs_->texts(ScriptedDialogs::Kind::Information),
+             QStringList({QStringLiteral("読み込めませんでした\r\n") + bad + QStringLiteral("\r\n") + reason}));
+    QCOMPARE(named<QLineEdit>(*form_, "Edit1InFile")->text(), good);
+    QCOMPARE(status(), QStringLiteral("a-good.txtを読込みました"));
+    QCOMPARE(workingList(), QStringList({"one"}));
+  }
+
   void inputDeletedBeforeRestoreOrRereading() {
     const QString first = write("p1.txt", "one\n");
     const QString second = write("p2.txt", "two\n");
@@ -215,7 +274,7 @@ class FaultTest : public QObject, varnopel::test::FormFixture {
     QFile::remove(second);
     form.Button9ReloadClick();
     QCOMPARE(dialogs_->texts(ScriptedDialogs::Kind::Information),
-             QStringList({QStringLiteral("復元できませんでした\r\n") + second}));
+             QStringList({QStringLiteral("復元できませんでした\r\n") + second + kNotFound}));
     QCOMPARE(status(), QStringLiteral("復元しました"));
     QCOMPARE(named<QTreeWidget>(form, "ListView2")->topLevelItemCount(), 1);
     QCOMPARE(workingList(), QStringList({"one"}));
@@ -231,7 +290,7 @@ class FaultTest : public QObject, varnopel::test::FormFixture {
     QFile::remove(first);
     form_->Button3ExecClick();
     QCOMPARE(dialogs_->texts(ScriptedDialogs::Kind::Information),
-             QStringList({QStringLiteral("読み込めませんでした\r\n") + first}));
+             QStringList({QStringLiteral("読み込めませんでした\r\n") + first + kNotFound}));
     QCOMPARE(read(temp_->filePath("p3-1.txt")), QByteArray("three\n"));
     verifyIdle();
   }
@@ -248,7 +307,8 @@ class FaultTest : public QObject, varnopel::test::FormFixture {
     form.Button3ExecClick();
     ::setrlimit(RLIMIT_FSIZE, &before);
     QCOMPARE(dialogs_->texts(ScriptedDialogs::Kind::Error),
-             QStringList({QStringLiteral("ストリームへの書き込みエラー.")}));
+             QStringList({QStringLiteral("ファイル \"") + temp_->filePath("list-1.txt") +
+                          QStringLiteral("\" に書き込めません。ファイルが大きすぎます.")}));
     QCOMPARE(QDir(temp_->path()).entryList({"*list*"}, QDir::Files | QDir::Hidden), QStringList({"list.txt"}));
     verifyIdle();
   }

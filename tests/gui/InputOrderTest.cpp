@@ -157,8 +157,8 @@ class InputOrderTest : public QObject {
     QVERIFY(form.inputOrderChanged());
   }
 
-  // The line list follows the new order only at the restore; a later load
-  // through the dialog keeps the header marks and clears the flag.
+  // The line list follows the new order only at the restore, which clears
+  // the flag; a later load through the dialog keeps the header marks.
   void restoreReadsTheNewOrder() {
     TVarnopelForm& form = start({});
     QStringList paths;
@@ -181,7 +181,8 @@ class InputOrderTest : public QObject {
     QCOMPARE(WorkingLines(form)[0], QStringLiteral("c1"));
     QCOMPARE(WorkingLines(form)[12], QStringLiteral("b1"));
     QCOMPARE(WorkingLines(form)[1011], QStringLiteral("a1"));
-    QVERIFY(form.inputOrderChanged());
+    // The working list is in the new order now: nothing is left to read.
+    QVERIFY(!form.inputOrderChanged());
 
     dialogs_->queueYesNoCancel(varnopel::Dialogs::Answer::Yes);
     dialogs_->queueOpenFiles({paths[2], paths[0]});

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,27 @@ class LoadingAndPlanTest : public QObject, varnopel::test::FormFixture {
     return out;
   }
 
+  // What the user sees of the controls that follow the input set: texts,
+  // values, ranges, checks and which of them can be used.
+  QStringList looks() const {
+    QStringList seen;
+    const auto state = [&seen](const QWidget* w, const QString& what) {
+      seen << w->objectName() + (w->isEnabled() ? " on " : " off ") + what;
+    };
+    for (const QWidget* w : named<QWidget>(*form_, "GridPanel1")->findChildren<QWidget*>()) {
+      if (w->objectName().isEmpty()) continue;
+      if (auto* label = qobject_cast<const QLabel*>(w)) state(w, label->text());
+      else if (auto* box = qobject_cast<const QSpinBox*>(w))
+        state(w, QStringLiteral("%1 in %2..%3").arg(box->value()).arg(box->minimum()).arg(box->maximum()));
+      else if (auto* button = qobject_cast<const QAbstractButton*>(w)) state(w, button->isChecked() ? "x" : "-");
+      else if (auto* edit = qobject_cast<const QLineEdit*>(w)) state(w, edit->text());
+    }
+    for (const char* list : {"ListView2", "ListView1"})
+      state(named<QTreeWidget>(*form_, list), QString::number(named<QTreeWidget>(*form_, list)->topLevelItemCount()));
+    state(named<QWidget>(*form_, "PageControl1"), QString());
+    return seen;
+  }
+
  private slots:
   void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
   void init() { resetFixture(); }
@@ -97,6 +119,36 @@ class LoadingAndPlanTest : public QObject, varnopel::test::FormFixture {
     QCOMPARE(named<QLineEdit>(form, "Edit1InFile")->text(), QString());
   }
 
+  // An input set emptied by 参照 → はい → a cancelled dialog, or left empty
+  // by a drop of files that cannot be read, looks as at start: no totals or
+  // plan of the files that went.
+  void anEmptiedSetLooksAsAtStart() {
+    TVarnopelForm& form = start();
+    const QStringList atStart = looks();
+    dialogs_->queueOpenFiles({file("a.txt", 3), file("b.txt", 4)});
+    form.Button1InFileClick();
+    QVERIFY(looks() != atStart);
+    dialogs_->queueYesNoCancel(Dialogs::Answer::Yes);
+    dialogs_->queueOpenFiles({});
+    form.Button1InFileClick();
+    QCOMPARE(looks(), atStart);
+    QCOMPARE(status(), QString());
+
+    // No and a cancelled dialog: the set and its totals stay, ready to split.
+    dialogs_->queueOpenFiles({file("a.txt", 3)});
+    form.Button1InFileClick();
+    const QStringList loaded = looks();
+    dialogs_->queueYesNoCancel(Dialogs::Answer::No);
+    dialogs_->queueOpenFiles({});
+    form.Button1InFileClick();
+    QCOMPARE(looks(), loaded);
+
+    form.WMDropFiles({temp_->filePath("gone.txt")});
+    QCOMPARE(dialogs_->texts(ScriptedDialogs::Kind::Information).size(), 1);
+    QCOMPARE(looks(), atStart);
+    QCOMPARE(status(), QStringLiteral("読み込めたファイルはありません"));
+  }
+
   void dropRoadReplacesTheSetInSortedOrder() {
     TVarnopelForm& form = start();
     dialogs_->queueOpenFiles({file("old.txt", 1)});
@@ -125,7 +177,8 @@ class LoadingAndPlanTest : public QObject, varnopel::test::FormFixture {
     const QString missing = temp_->filePath("missing.txt");
     TVarnopelForm& form = start({a, missing});
     QCOMPARE(dialogs_->texts(ScriptedDialogs::Kind::Information),
-             QStringList({QStringLiteral("読み込めませんでした\r\n") + missing}));
+             QStringList({QStringLiteral("読み込めませんでした\r\n") + missing +
+                          QStringLiteral("\r\nファイルが見つかりません")}));
     QCOMPARE(rows(named<QTreeWidget>(form, "ListView2")), QStringList({a}));
     QCOMPARE(named<QTreeWidget>(form, "ListView1")->topLevelItemCount(), 0);
     QCOMPARE(status(), QStringLiteral("2 行 / 1 ファイル (ANSI) を読込みました"));

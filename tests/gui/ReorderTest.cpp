@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -80,11 +81,70 @@ class ReorderTest : public QObject, varnopel::test::FormFixture {
     QFile::remove(second);
     form.Button9ReloadClick();
     QCOMPARE(dialogs_->texts(ScriptedDialogs::Kind::Information),
-             QStringList({QStringLiteral("復元できませんでした\r\n") + second}));
+             QStringList({QStringLiteral("復元できませんでした\r\n") + second +
+                          QStringLiteral("\r\nファイルが見つかりません")}));
     QCOMPARE(lines(), QStringList({"a", "b", "a"}));
     QCOMPARE(named<QTreeWidget>(form, "ListView2")->topLevelItemCount(), 1);
     QCOMPARE(named<QLabel>(form, "Label1InFile")->text(), QStringLiteral("3 行 / 1 ファイル (ANSI)"));
     QCOMPARE(status(), QStringLiteral("復元しました"));
+  }
+
+  // After the input list was reordered, an operation reads the files in the
+  // new order first, so that the split writes what the status claims; a
+  // split right after the new order reads them again itself.
+  void operationsAfterANewInputOrderReachTheSplit_data() {
+    QTest::addColumn<bool>("restoreFirst");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("done");  // the status's end; empty: the split's own
+    QTest::addColumn<QByteArray>("written");
+    // part10 moved to the top: f e a, then part1's b a, then part2's d c.
+    for (bool restore : {false, true}) {
+      const char* const tag = restore ? "restore, " : "";
+      QTest::addRow("%snone", tag) << restore << "none"
+                                   << "" << QByteArray("f\ne\na\nb\na\nd\nc\n");
+      QTest::addRow("%sdescending", tag) << restore << "descend"
+                                         << " の内容を降順に整列しました" << QByteArray("f\ne\nd\nc\nb\na\na\n");
+      QTest::addRow("%sreverse", tag) << restore << "reverse"
+                                      << " の内容を逆順に反転しました" << QByteArray("c\nd\na\nb\na\ne\nf\n");
+    }
+    QTest::addRow("duplicates") << false << "compress"
+                                << "" << QByteArray();
+  }
+  void operationsAfterANewInputOrderReachTheSplit() {
+    QFETCH(bool, restoreFirst);
+    QFETCH(QString, operation);
+    QFETCH(QString, done);
+    QFETCH(QByteArray, written);
+    TVarnopelForm& form =
+        start({write("part1.txt", "b\na\n"), write("part2.txt", "d\nc\n"), write("part10.txt", "f\ne\na\n")});
+    QTreeWidget* inputs = named<QTreeWidget>(form, "ListView2");
+    inputs->setCurrentItem(inputs->topLevelItem(2));
+    form.ToTop2Click();
+    QVERIFY(form.inputOrderChanged());
+    if (restoreFirst) {
+      form.Button9ReloadClick();
+      QVERIFY(!form.inputOrderChanged());
+    }
+    const QString label = named<QLabel>(form, "Label1InFile")->text();
+    if (operation == "descend") form.Button8DescendClick();
+    if (operation == "reverse") form.Button6ReverseClick();
+    if (operation == "compress") form.Button10CompressClick();
+    if (!done.isEmpty()) QCOMPARE(status(), label + done);
+    if (operation != "none") QVERIFY(!form.inputOrderChanged());
+
+    form.Button3ExecClick();
+    QVERIFY(status().endsWith(QStringLiteral(" ファイルに分割出力しました")));
+    QVERIFY(!form.inputOrderChanged());
+    const QString input = named<QLineEdit>(form, "Edit1InFile")->text();
+    const QByteArray out = read(input.mid(input.lastIndexOf('/') + 1).replace(".txt", "-1.txt"));
+    if (operation == "compress") {
+      QCOMPARE(out.count("a\n"), 1);  // the removal was not undone by reading the files again
+      QCOMPARE(out.size(), 12);
+    } else {
+      QCOMPARE(out, written);
+    }
+    // What was written is what the window holds.
+    QCOMPARE(lines().join('\n') + '\n', QString::fromLatin1(out));
   }
 
   void cancelledRemovalLeavesTheListAsItWas() {

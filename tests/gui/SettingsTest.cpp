@@ -277,6 +277,34 @@ class SettingsTest : public QObject {
     }
   }
 
+  // A window saved on a larger screen, or with its top at or above the
+  // screen's edge, comes back inside this screen's free area with room for
+  // its title bar above it.
+  void placementKeepsTheTitleBarOnScreen_data() {
+    QTest::addColumn<QRect>("saved");  // as Left, Top, Right, Bottom give it
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::newRow("larger than the screen") << QRect(0, 0, area.width() + 800, area.height() + 600);
+    QTest::newRow("as high as the screen") << QRect(40, 0, 800, area.height());
+    QTest::newRow("top at the edge") << QRect(40, 0, 800, 600);
+    QTest::newRow("title bar above the screen") << QRect(40, -300, 800, 600);
+  }
+  void placementKeepsTheTitleBarOnScreen() {
+    QFETCH(QRect, saved);
+    writeFile(primaryPath(), QStringLiteral("[POSITION]\r\nLeft=%1\r\nTop=%2\r\nRight=%3\r\nBottom=%4\r\n\r\n")
+                                 .arg(saved.left())
+                                 .arg(saved.top())
+                                 .arg(saved.left() + saved.width())
+                                 .arg(saved.top() + saved.height())
+                                 .toLatin1());
+    TVarnopelForm& form = start();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect shown = form.geometry();
+    QVERIFY2(shown.top() - area.top() >= 16, qPrintable(QStringLiteral("top at %1").arg(shown.top())));
+    QVERIFY(area.contains(shown));
+    QCOMPARE(shown.left(), std::min(saved.left(), area.right() + 1 - shown.width()));
+    if (saved.height() < area.height() - 100) QCOMPARE(shown.size(), saved.size());
+  }
+
   // A saved size below what the captions need gives the window at its smallest.
   void tooSmallPlacementGivesTheSmallestWindow() {
     writeFile(primaryPath(), "[POSITION]\r\nLeft=10\r\nTop=20\r\nRight=110\r\nBottom=70\r\n\r\n");

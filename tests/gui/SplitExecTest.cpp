@@ -191,7 +191,8 @@ class SplitExecTest : public QObject, varnopel::test::FormFixture {
     form.ToTop2Click();
     form.Button3ExecClick();
     QCOMPARE(read("p2-1.txt"), QByteArray("two\none\n"));
-    QVERIFY(form.inputOrderChanged());
+    // Read in the new order: the next split need not read them again.
+    QVERIFY(!form.inputOrderChanged());
   }
 
   // The lines stay in the file until Execute: a file changed since it was
@@ -248,7 +249,7 @@ class SplitExecTest : public QObject, varnopel::test::FormFixture {
     form.Button3ExecClick();
     QCOMPARE(dialogs_->texts(ScriptedDialogs::Kind::Error).value(0),
              QStringLiteral("ファイル \"") + gone +
-                 QStringLiteral("/list-1.txt\" を作成できません。No such file or directory."));
+                 QStringLiteral("/list-1.txt\" を作成できません。ファイルが見つかりません."));
     QCOMPARE(status(), QStringLiteral("list.txt の処理を打切りました"));
     QVERIFY(named<QPushButton>(form, "Button3Exec")->isEnabled());
     QVERIFY(named<NumberBox>(form, "NumberBox1Files")->isEnabled());
