@@ -287,8 +287,8 @@ TEST(SplitCli, ShuffleWithASeedRepeatsAndKeepsEveryLine) {
   EXPECT_EQ(sorted, expected);
 }
 
-// Output bytes: the last input's code page (UTF-8 gains its mark) and line
-// break, or the one asked for.
+// Output bytes: the last input's code page and mark state and each line's
+// break, or the ones asked for.
 TEST(SplitCli, WritesTheInputsEncodingAndLineBreak) {
   struct Case {
     const char* name;
@@ -309,10 +309,19 @@ TEST(SplitCli, WritesTheInputsEncodingAndLineBreak) {
       {"SJIS", sjis, Args({"--files", "2"}), {"\x82\xa0\r\n", "\x82\xa2\r\n"}},
       {"SJIS to LF", sjis, Args({"--eol", "lf"}), {"\x82\xa0\n\x82\xa2\n"}},
       {"SJIS to CR", sjis, Args({"--eol", "cr"}), {"\x82\xa0\r\x82\xa2\r"}},
-      {"UTF-8 without mark gains one",
+      {"UTF-8 without mark stays so",
        "\xe3\x81\x82\n\xe3\x81\x84\n",
        Args({"--files", "2"}),
+       {"\xe3\x81\x82\n", "\xe3\x81\x84\n"}},
+      {"UTF-8 gains a mark when asked",
+       "\xe3\x81\x82\n\xe3\x81\x84\n",
+       Args({"--files", "2", "--encoding", "utf8-bom"}),
        {"\xef\xbb\xbf\xe3\x81\x82\n", "\xef\xbb\xbf\xe3\x81\x84\n"}},
+      {"UTF-8 loses its mark when asked",
+       "\xef\xbb\xbf"
+       "a\n",
+       Args({"--encoding", "utf8"}),
+       {"a\n"}},
       {"UTF-8 with mark, CR",
        "\xef\xbb\xbf"
        "a\rb\r",
@@ -371,7 +380,7 @@ TEST(SplitCli, WritesTheInputsEncodingAndLineBreak) {
 }
 
 // Inputs join in name order; the last one names the output and decides its
-// code page and line break.
+// code page, and with --eol same its line break.
 TEST(SplitCli, InputsJoinInNameOrderAndTheLastDecides) {
   TempDir dir;
   dir.write("a10.txt", std::string("\xff\xfe"
@@ -380,7 +389,7 @@ TEST(SplitCli, InputsJoinInNameOrderAndTheLastDecides) {
   dir.write("a2.txt", "\x82\xa0\n");
   dir.write("a1.txt", "1\r\n");
 
-  Result r = Invoke(dir.path(), Args({"a2.txt", "a10.txt", "a1.txt"}));
+  Result r = Invoke(dir.path(), Args({"--eol", "same", "a2.txt", "a10.txt", "a1.txt"}));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Hex(dir.read("a10-1.txt")), Hex(std::string("\xff\xfe"
                                                         "1\0\r\0\n\0"
@@ -388,7 +397,7 @@ TEST(SplitCli, InputsJoinInNameOrderAndTheLastDecides) {
                                                         "3\0\r\0\n\0",
                                                         20)));
 
-  r = Invoke(dir.path(), Args({"--name-order", "dictionary", "a2.txt", "a10.txt", "a1.txt"}));
+  r = Invoke(dir.path(), Args({"--eol", "same", "--name-order", "dictionary", "a2.txt", "a10.txt", "a1.txt"}));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Hex(dir.read("a2-1.txt")), Hex("1\n3\n\x82\xa0\n"));
 }
