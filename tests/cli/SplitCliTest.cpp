@@ -574,7 +574,10 @@ TEST(SplitCli, TheOutputsJoinedAreTheInput) {
       {"CR file ending in LF", "a\rb\rc\rd\n"},
   };
   const std::vector<std::string> modes[] = {
-      Args({"--files", "3"}), Args({"--lines", "1"}), Args({"--head", "1"}), Args({"--size", "9"}),
+      Args({"--files", "3"}),
+      Args({"--lines", "1"}),
+      Args({"--head", "1"}),
+      Args({"--size", "9"}),
       Args({"--files", "3", "--header", "0"}),
   };
   for (const Input& in : inputs) {
@@ -587,11 +590,10 @@ TEST(SplitCli, TheOutputsJoinedAreTheInput) {
       args.push_back("in.txt");
       const Result r = Invoke(dir.path(), args);
       ASSERT_EQ(r.status, 0) << r.err;
-      const std::string mark = in.bytes.substr(0, in.bytes.rfind("\xef\xbb\xbf", 0) == 0 ? 3
-                                                  : in.bytes.rfind("\xff\xfe", 0) == 0 ||
-                                                          in.bytes.rfind("\xfe\xff", 0) == 0
-                                                      ? 2
-                                                      : 0);
+      const std::string mark =
+          in.bytes.substr(0, in.bytes.rfind("\xef\xbb\xbf", 0) == 0                                     ? 3
+                             : in.bytes.rfind("\xff\xfe", 0) == 0 || in.bytes.rfind("\xfe\xff", 0) == 0 ? 2
+                                                                                                        : 0);
       std::string joined;
       for (const std::string& name : dir.names()) {  // in name order, as a glob
         if (name == "in.txt") continue;

@@ -52,11 +52,11 @@ std::string Decode(int32_t codePage, const std::string& bytes) {
 // The Japanese code pages read 〜 − ‖ as CP932 does (U+FF5E, U+FF0D,
 // U+2225), and write their JIS-variant partners there too.
 std::string FoldToCp932(std::string text) {
-  const std::pair<std::string, std::string> variants[] = {{"\xE3\x80\x9C", "\xEF\xBD\x9E"},
-                                                          {"\xE2\x88\x92", "\xEF\xBC\x8D"},
-                                                          {"\xE2\x80\x96", "\xE2\x88\xA5"}};
+  const std::pair<std::string, std::string> variants[] = {
+      {"\xE3\x80\x9C", "\xEF\xBD\x9E"}, {"\xE2\x88\x92", "\xEF\xBC\x8D"}, {"\xE2\x80\x96", "\xE2\x88\xA5"}};
   for (const auto& [from, to] : variants) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) text.replace(at, from.size(), to);
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+      text.replace(at, from.size(), to);
   }
   return text;
 }
@@ -78,10 +78,9 @@ TEST(OutputEncoding, EveryPairOfCodePagesRoundTrips) {
       "\xE3\x80\x9C\xE2\x88\x92\xE2\x80\x96",                                      // 〜 − ‖
       "caf\xC3\xA9",                                                               // café
   };
-  const OutputEncoding pages[] = {{cp::ShiftJis}, {cp::EucJp},         {cp::Jis},
-                                  {cp::Utf8},     {cp::Utf8, false},   {cp::Utf16LE},
-                                  {cp::Utf16BE},  {cp::Utf16LENoMark}, {cp::Utf16BENoMark},
-                                  {cp::Ansi}};
+  const OutputEncoding pages[] = {{cp::ShiftJis},      {cp::EucJp},   {cp::Jis},     {cp::Utf8},
+                                  {cp::Utf8, false},   {cp::Utf16LE}, {cp::Utf16BE}, {cp::Utf16LENoMark},
+                                  {cp::Utf16BENoMark}, {cp::Ansi}};
   for (const OutputEncoding& from : pages) {
     std::string text;
     for (const std::string& line : lines) {
@@ -90,8 +89,8 @@ TEST(OutputEncoding, EveryPairOfCodePagesRoundTrips) {
     const std::string input = Encode(from, text);
     for (const OutputEncoding& to : pages) {
       for (const bool streamed : {false, true}) {
-        SCOPED_TRACE(std::to_string(from.codePage) + (from.mark ? "+mark" : "") + " to " +
-                     std::to_string(to.codePage) + (to.mark ? "+mark" : "") + (streamed ? ", streamed" : ""));
+        SCOPED_TRACE(std::to_string(from.codePage) + (from.mark ? "+mark" : "") + " to " + std::to_string(to.codePage) +
+                     (to.mark ? "+mark" : "") + (streamed ? ", streamed" : ""));
         TempDir dir;
         SplitSession session;
         session.setStreaming(streamed);
@@ -99,8 +98,7 @@ TEST(OutputEncoding, EveryPairOfCodePagesRoundTrips) {
         ASSERT_EQ(session.load({dir.write("in.txt", input)}, events), 1u);
         ASSERT_EQ(cp::IsUtf8(session.codePage()) ? cp::Utf8 : session.codePage(),
                   cp::IsUtf8(from.codePage) ? cp::Utf8 : from.codePage);
-        session.setOutputEncoding(to.codePage,
-                                  to.mark ? SplitSession::Mark::With : SplitSession::Mark::Without);
+        session.setOutputEncoding(to.codePage, to.mark ? SplitSession::Mark::With : SplitSession::Mark::Without);
         const bool holds = Holds(to.codePage, text);
         EXPECT_EQ(session.findUnwritable().count == 0, holds);
         if (!holds) continue;
