@@ -27,7 +27,11 @@ _varnopel_split()
             return
             ;;
         --eol)
-            COMPREPLY=($(compgen -W 'same crlf cr lf' -- "$cur"))
+            COMPREPLY=($(compgen -W 'keep same crlf cr lf' -- "$cur"))
+            return
+            ;;
+        --encoding)
+            COMPREPLY=($(compgen -W 'same utf8 utf8-bom sjis eucjp jis utf16le utf16be ansi' -- "$cur"))
             return
             ;;
         --out)
@@ -42,7 +46,7 @@ _varnopel_split()
             done
             return
             ;;
-        --files | --lines | --head | --size | --header | --seed | --only)
+        --files | --lines | --head | --size | --header | --seed | --only | --digits)
             # A number or a list of numbers: nothing to offer.
             return
             ;;
@@ -52,7 +56,7 @@ _varnopel_split()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--files --lines --head --size --deal --reverse
             --shuffle --seed --sort --dedup --order --name-order --csv --delimiter --out
-            --eol
+            --encoding --eol --digits
             --only --header --force --replace --plan --detect --quiet -q --help -h
             --version -V --' -- "$cur"))
         return

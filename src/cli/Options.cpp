@@ -1,9 +1,11 @@
 #include "cli/Options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <limits>
 
+#include "decoding/CodePage.h"
 #include "decoding/CsvRecords.h"
 
 namespace varnopel::cli {
@@ -66,6 +68,26 @@ char ParseDelimiter(const std::string& text) {
   }
   return c[0];
 }
+
+struct EncodingName {
+  const char* name;
+  int32_t codePage;
+  SplitSession::Mark mark;
+};
+
+// The names --encoding takes. UTF-16 is written with a mark, as a reader
+// needs one to tell its byte order.
+constexpr EncodingName kEncodings[] = {
+    {"same", SplitSession::kInputCodePage, SplitSession::Mark::Keep},
+    {"utf8", cp::Utf8, SplitSession::Mark::Without},
+    {"utf8-bom", cp::Utf8Bom, SplitSession::Mark::With},
+    {"sjis", cp::ShiftJis, SplitSession::Mark::Default},
+    {"eucjp", cp::EucJp, SplitSession::Mark::Default},
+    {"jis", cp::Jis, SplitSession::Mark::Default},
+    {"utf16le", cp::Utf16LE, SplitSession::Mark::With},
+    {"utf16be", cp::Utf16BE, SplitSession::Mark::With},
+    {"ansi", cp::Ansi, SplitSession::Mark::Default},
+};
 
 }  // namespace
 
@@ -153,11 +175,26 @@ Options ParseOptions(int argc, char** argv) {
       if (o.outFolder.empty()) throw UsageError("--out needs a folder");
     } else if (arg == "--eol") {
       const std::string eol = value();
-      if (eol == "same") o.eol = LineBreakChoice::Same;
+      if (eol == "keep") o.eol = LineBreakChoice::Keep;
+      else if (eol == "same") o.eol = LineBreakChoice::Same;
       else if (eol == "crlf") o.eol = LineBreakChoice::CrLf;
       else if (eol == "cr") o.eol = LineBreakChoice::Cr;
       else if (eol == "lf") o.eol = LineBreakChoice::Lf;
-      else throw UsageError("--eol expects same, crlf, cr or lf, not \"" + eol + "\"");
+      else throw UsageError("--eol expects keep, same, crlf, cr or lf, not \"" + eol + "\"");
+    } else if (arg == "--encoding") {
+      const std::string name = value();
+      const auto* e = std::find_if(std::begin(kEncodings), std::end(kEncodings),
+                                   [&](const EncodingName& k) { return name == k.name; });
+      if (e == std::end(kEncodings)) {
+        throw UsageError("--encoding expects same, utf8, utf8-bom, sjis, eucjp, jis, utf16le, utf16be or ansi, not \"" +
+                         name + "\"");
+      }
+      o.encoding = e->codePage;
+      o.mark = e->mark;
+    } else if (arg == "--digits") {
+      const uint64_t d = ParseNumber(arg, value(), 20);
+      if (d < 1) throw UsageError("--digits must be from 1 to 20");
+      o.digits = static_cast<int>(d);
     } else if (arg == "--only") {
       o.only = ParseFileNumbers(value());
     } else if (arg == "--header") {
@@ -189,8 +226,10 @@ std::string HelpText() {
 
 Reads the files (sorted by name), joins their lines, applies the reorderings
 in the order given, and writes the split as NAME-1.EXT, NAME-2.EXT, ... named
-after the last input and placed beside it. The files are written in the code
-page of the last input (UTF-8 always with a byte-order mark).
+after the last input and placed beside it (NAME-01 ... NAME-12 for 12 files).
+By default every byte is kept: the code page and byte-order mark of the last
+input, each line's own break, a last line without a break left so; the
+outputs joined in name order (cat NAME-*) are the input.
 
 Split mode (one of):
   --files N        N files, the lines shared as evenly as blocks allow (default 1)
@@ -230,8 +269,17 @@ Input:
 
 Output:
   --out DIR        write into DIR instead of beside the last input
-  --eol same|crlf|cr|lf
-                   line break (default same: the one found in the last input)
+  --encoding same|utf8|utf8-bom|sjis|eucjp|jis|utf16le|utf16be|ansi
+                   code page of the output (default same: the last input's,
+                   with a byte-order mark only if it had one). utf8 has no
+                   mark, utf8-bom, utf16le and utf16be have one; sjis is
+                   CP932 and ansi Windows-1252. Characters the code page
+                   cannot hold stop the run (see --replace)
+  --eol keep|same|crlf|cr|lf
+                   line break (default keep: every line its own, as read;
+                   same: the one found in the last input, after every line)
+  --digits N       pad the file numbers with zeros to N digits (default: as
+                   many as the file count has; 1 gives NAME-1, NAME-10 …)
   --only LIST      write only these file numbers, for example 1,3,5-7
   --header K       put the first K lines of the input (records with --csv),
                    as read, at the top of every file; reorderings and
@@ -239,9 +287,9 @@ Output:
   --force          replace existing files; without it nothing is written
                    when any of the files to write exists
   --replace        write characters that the output's code page cannot hold
-                   (joined inputs of other code pages) as its substitution
-                   character; without it nothing is written when there are
-                   any, and the first is named (status 1)
+                   (--encoding, or joined inputs of other code pages) as its
+                   substitution character; without it nothing is written
+                   when there are any, and the first is named (status 1)
 
 Information (writes nothing):
   --plan           print each file to write and its line count (header lines

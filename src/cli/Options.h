@@ -47,7 +47,12 @@ struct Options {
   std::optional<uint64_t> seed;
 
   std::string outFolder;  // empty: beside the last input
-  LineBreakChoice eol = LineBreakChoice::Same;
+  LineBreakChoice eol = LineBreakChoice::Keep;
+  // The output's code page; kInputCodePage with Keep: the input's, its
+  // byte-order mark as read.
+  int32_t encoding = SplitSession::kInputCodePage;
+  SplitSession::Mark mark = SplitSession::Mark::Keep;
+  std::optional<int> digits;  // of the output numbers; absent: those of the file count
   bool force = false;
   bool replace = false;                           // write characters the output cannot hold as substitutes
   std::vector<std::pair<int64_t, int64_t>> only;  // inclusive ranges; empty: all files

@@ -159,11 +159,12 @@ struct RunState {
 
 class Callbacks : public SplitCallbacks {
  public:
-  Callbacks(const Options& o, std::string folder, std::string input, std::string lineBreak, int64_t lines,
+  Callbacks(const Options& o, std::string folder, std::string input, int digits, std::string lineBreak, int64_t lines,
             Progress& progress, RunState& state)
       : o_(o),
         folder_(std::move(folder)),
         input_(std::move(input)),
+        digits_(digits),
         lineBreak_(std::move(lineBreak)),
         lines_(lines),
         progress_(progress),
@@ -179,7 +180,7 @@ class Callbacks : public SplitCallbacks {
         throw InvalidPathError(*p);
       }
     }
-    return OutputFileName(folder_, input_, k);
+    return OutputFileName(folder_, input_, k, digits_);
   }
   bool selected(int64_t k) const {
     if (o_.only.empty()) return true;
@@ -234,6 +235,7 @@ class Callbacks : public SplitCallbacks {
   const Options& o_;
   const std::string folder_;
   const std::string input_;
+  const int digits_;
   const std::string lineBreak_;
   const int64_t lines_;
   Progress& progress_;
@@ -394,6 +396,7 @@ int Split(const Options& o, Progress& progress, RunState& state) {
     }
   }
   session.setCsv(o.csv, o.delimiter);
+  session.setOutputEncoding(o.encoding, o.mark);
   LoadReport report(o.detect, o.csv, progress);
   session.load(names, report);
   progress.clear();
@@ -435,8 +438,10 @@ int Split(const Options& o, Progress& progress, RunState& state) {
     });
     if (bad.count > 0) {
       progress.clear();
+      const std::string whose =
+          o.encoding == SplitSession::kInputCodePage ? "that of the last input" : "given by --encoding";
       Fail(std::to_string(bad.count) + (bad.count == 1 ? " character" : " characters") + " cannot be written in " +
-           CodePageName(session.codePage()) + ", the code page of the output (that of the last input): the first is " +
+           CodePageName(session.outputCodePage()) + ", the code page of the output (" + whose + "): the first is " +
            DescribeCharacter(bad.character, bad.inputCodePage) + " on line " + std::to_string(bad.line) + " of " +
            Printable(bad.path) + "; nothing was written (--replace writes them as substitution characters)");
       return kExitUnreadable;
@@ -445,7 +450,10 @@ int Split(const Options& o, Progress& progress, RunState& state) {
 
   const std::string& input = names.back();
   const std::string folder = o.outFolder.empty() ? FolderOf(input) : o.outFolder;
-  Callbacks callbacks(o, folder, input, lineBreak, n, progress, state);
+  // Numbers as wide as the file count's, so that the shell's name order is
+  // the files' order.
+  const int digits = o.digits.value_or(static_cast<int>(std::to_string(plan.files).size()));
+  Callbacks callbacks(o, folder, input, digits, lineBreak, n, progress, state);
 
   // Every name first: a bad path or an existing file stops the run before
   // anything is written.
@@ -472,7 +480,6 @@ int Split(const Options& o, Progress& progress, RunState& state) {
   }
   CheckFolder(folder);
 
-  // The code page of the last input read decides the output's.
   session.run(plan, callbacks, header);
   progress.clear();
   if (!callbacks.appeared.empty()) {
@@ -483,8 +490,10 @@ int Split(const Options& o, Progress& progress, RunState& state) {
   if (progress.on()) {
     std::cerr << "varnopel-split: " << state.written << (state.written == 1 ? " file" : " files")
               << (o.deal ? " dealt out" : " written") << ", " << n << " lines from " << session.inputs().size()
-              << (session.inputs().size() == 1 ? " file" : " files") << " (" << CodePageName(session.codePage())
-              << ")\n";
+              << (session.inputs().size() == 1 ? " file" : " files") << " (" << CodePageName(session.codePage());
+    if (session.outputCodePage() != session.codePage())
+      std::cerr << " written as " << CodePageName(session.outputCodePage());
+    std::cerr << ")\n";
   }
   return kExitOk;
 }

@@ -21,7 +21,9 @@ namespace {
 // Passes everything on, and notes in the session when a file is written.
 class SessionCallbacks : public SplitCallbacks {
  public:
-  SessionCallbacks(SplitCallbacks& inner, int32_t& codePage) : inner_(inner), codePage_(codePage) {}
+  // `markAdded`: UTF-8 read without a mark is written with one.
+  SessionCallbacks(SplitCallbacks& inner, int32_t& codePage, bool markAdded, std::string missingBreak)
+      : inner_(inner), codePage_(codePage), markAdded_(markAdded), missingBreak_(std::move(missingBreak)) {}
 
   void fileStarted(int64_t k, int64_t files) override { inner_.fileStarted(k, files); }
   bool isChecked(int64_t k) override { return inner_.isChecked(k); }
@@ -32,12 +34,13 @@ class SessionCallbacks : public SplitCallbacks {
   OverwriteAnswer askOverwrite(const std::string& path) override { return inner_.askOverwrite(path); }
   void overwriteAll() override { inner_.overwriteAll(); }
   void fileWriting(int64_t k) override {
-    // UTF-8 is written with a byte-order mark: once a file has one, the
-    // input's code page reads as UTF-8 with a mark.
-    if (codePage_ == cp::Utf8) codePage_ = cp::Utf8Bom;
+    // Once a file has the mark the input lacked, the input's code page
+    // reads as UTF-8 with a mark.
+    if (markAdded_ && codePage_ == cp::Utf8) codePage_ = cp::Utf8Bom;
     inner_.fileWriting(k);
   }
   std::string lineBreak() override { return inner_.lineBreak(); }
+  std::string missingBreak() override { return missingBreak_; }
   void progress(int64_t value) override { inner_.progress(value); }
   void bytesRead(int64_t done, int64_t total) override { inner_.bytesRead(done, total); }
   bool canceled() override { return inner_.canceled(); }
@@ -47,6 +50,8 @@ class SessionCallbacks : public SplitCallbacks {
  private:
   SplitCallbacks& inner_;
   int32_t& codePage_;
+  bool markAdded_;
+  std::string missingBreak_;
 };
 
 // Why a file the reader gave up on cannot be opened or read, as the system
@@ -242,15 +247,32 @@ std::string SplitSession::outputLineBreak(LineBreakChoice choice) const {
     case LineBreakChoice::Same: return lineBreak_.empty() ? "\r\n" : lineBreak_;
     case LineBreakChoice::Cr: return "\r";
     case LineBreakChoice::Lf: return "\n";
+    case LineBreakChoice::Keep: return "";
     case LineBreakChoice::CrLf: break;
   }
   return "\r\n";
 }
 
+OutputEncoding SplitSession::outputEncoding() const {
+  const int32_t codePage = outputCodePage();
+  switch (outputMark_) {
+    case Mark::Default: break;
+    case Mark::Keep:
+      return {codePage, codePage_ == cp::Utf8Bom || codePage_ == cp::Utf16LE || codePage_ == cp::Utf16BE};
+    case Mark::With: return {codePage, true};
+    case Mark::Without: return {codePage, false};
+  }
+  return OutputEncoding(codePage);
+}
+
 SizePlan SplitSession::planBySize(int64_t limit, std::string_view lineBreak,
                                   const std::vector<std::string_view>& header, const KeepAlive& keepAlive) const {
-  if (!textHeld()) return PlanStreamBySize(surveys_, codePage_, lineBreak, headerLines_, lineCount(), limit, keepAlive);
-  return PlanBySize(lines_, header, codePage_, lineBreak, limit, keepAlive);
+  const std::string missing = outputLineBreak(LineBreakChoice::Same);
+  if (!textHeld()) {
+    return PlanStreamBySize(surveys_, outputEncoding(), lineBreak, missing, headerLines_, lineCount(), limit,
+                            keepAlive);
+  }
+  return PlanBySize(lines_, header, outputEncoding(), lineBreak, missing, limit, keepAlive);
 }
 
 UnwritableText SplitSession::findUnwritable(const std::vector<std::string_view>& header,
@@ -261,9 +283,11 @@ UnwritableText SplitSession::findUnwritable(const std::vector<std::string_view>&
 
 SplitResult SplitSession::run(const SplitPlan& plan, SplitCallbacks& callbacks,
                               const std::vector<std::string_view>& header) {
-  SessionCallbacks session(callbacks, codePage_);
-  if (!textHeld()) return RunStreamSplit(surveys_, codePage_, plan, lineCount(), session, headerLines_);
-  return RunSplit(lines_, codePage_, plan, session, header);
+  const OutputEncoding encoding = outputEncoding();
+  const bool markAdded = outputCodePage_ == kInputCodePage && codePage_ == cp::Utf8 && encoding.mark;
+  SessionCallbacks session(callbacks, codePage_, markAdded, outputLineBreak(LineBreakChoice::Same));
+  if (!textHeld()) return RunStreamSplit(surveys_, encoding, plan, lineCount(), session, headerLines_);
+  return RunSplit(lines_, encoding, plan, session, header);
 }
 
 }  // namespace varnopel

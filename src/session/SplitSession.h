@@ -23,7 +23,9 @@
 
 namespace varnopel {
 
-enum class LineBreakChoice { Same, CrLf, Cr, Lf };
+// Keep: every line keeps the break it was read with (the command line's
+// default; the window writes one break throughout).
+enum class LineBreakChoice { Same, CrLf, Cr, Lf, Keep };
 
 class SplitSession {
  public:
@@ -97,15 +99,20 @@ class SplitSession {
   // The plan for the lines in hand and the mode's number.
   SplitPlan plan(SplitMode mode, int64_t value) const { return MakeSplitPlan(mode, lineCount(), value); }
   // Files of at most `limit` bytes each as written with `lineBreak` below
-  // the header (streamed, the lines are read again to measure them, except
-  // blocks written as they lie). Throws as run does when an input changed.
+  // the header (empty: each line's own), in the output's encoding (streamed,
+  // the lines are read again to measure them, except blocks written as they
+  // lie). Throws as run does when an input changed.
   SizePlan planBySize(int64_t limit, std::string_view lineBreak, const std::vector<std::string_view>& header,
                       const KeepAlive& keepAlive = {}) const;
-  // The line break that the output gets for a choice: Same is the input's.
+  // The line break that the output gets for a choice: Same is the input's,
+  // Keep is empty (each line keeps its own).
   std::string outputLineBreak(LineBreakChoice choice) const;
-  // Writes the plan's files in the session's code page. UTF-8 input without
+  // Writes the plan's files in the output's encoding (outputEncoding). When
+  // that is the input's code page with the default mark, UTF-8 input without
   // a byte-order mark is written with one, and from the first file written
-  // on the session's code page says so. Throws as RunSplit does; streamed,
+  // on the session's code page says so. Under an empty line break a line
+  // read without one (the last of an input) gets the input's break when
+  // another line follows it in its file. Throws as RunSplit does; streamed,
   // also InputChangedError when an input changed since it was surveyed.
   SplitResult run(const SplitPlan& plan, SplitCallbacks& callbacks, const std::vector<std::string_view>& header = {});
 
@@ -136,6 +143,8 @@ class SplitSession {
   // The code page the files are written in.
   int32_t outputCodePage() const { return outputCodePage_ == kInputCodePage ? codePage_ : outputCodePage_; }
   Mark outputMark() const { return outputMark_; }
+  // The code page and whether the files start with a byte-order mark.
+  OutputEncoding outputEncoding() const;
   const std::string& lineBreak() const { return lineBreak_; }
 
  private:

@@ -12,8 +12,9 @@ namespace {
 
 }  // namespace
 
-LineStream::LineStream(const std::vector<TextSurvey>& inputs, int32_t outputCodePage, std::string_view outputBreak)
-    : inputs_(inputs), outputCodePage_(outputCodePage), breakKind_(line_ends::Of(outputBreak)) {
+LineStream::LineStream(const std::vector<TextSurvey>& inputs, int32_t outputCodePage, std::string_view outputBreak,
+                       bool ownBreaks)
+    : inputs_(inputs), outputCodePage_(outputCodePage), breakKind_(line_ends::Of(outputBreak)), ownBreaks_(ownBreaks) {
   for (const TextSurvey& input : inputs_) {
     for (const SurveyBlock& b : input.blocks) bytesTotal_ += b.size;
   }
@@ -72,8 +73,10 @@ void LineStream::finishBlock() {
 
 bool LineStream::copyable() const {
   const SurveyBlock& b = inputs_[input_].blocks[block_];
-  return raw_ && !read_ && taken_ == 0 && b.endsLine && !b.emptyLineAfter && breakKind_ != 0 &&
-         (b.ends & ~breakKind_) == 0;
+  // Lines that keep their own breaks take any; the empty line a "\r" file
+  // ending in LF gets is not in the bytes.
+  return raw_ && !read_ && taken_ == 0 && b.endsLine && !b.emptyLineAfter &&
+         (ownBreaks_ || (breakKind_ != 0 && (b.ends & ~breakKind_) == 0));
 }
 
 void LineStream::copyTo(LineWriter& writer) {
@@ -122,7 +125,14 @@ void LineStream::read() {
   const bool last = block_ + 1 == input.blocks.size();
   lines_.clear();
   const std::string_view lineBreak = last ? std::string_view(input.lineBreak) : std::string_view();
-  const auto add = [&](size_t at, size_t length) { lines_.push_back(text.substr(at, length)); };
+  const auto add = [&](size_t at, size_t length) {
+    if (ownBreaks_) {
+      const size_t end = at + length;
+      if (end < text.size() && text[end] == '\r') length += end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
+      else if (end < text.size() && text[end] == '\n') length += 1;
+    }
+    lines_.push_back(text.substr(at, length));
+  };
   if (!input.csv) ForEachLine(text, lineBreak, add);
   else if (CsvRecords::ForEachRecord(text, lineBreak, input.delimiter, add,
                                      raw_ ? CsvRecords::UnitsOf(input.codePage) : CsvRecords::Units::Bytes) != 0) {

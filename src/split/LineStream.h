@@ -20,7 +20,10 @@ class LineWriter;
 class LineStream {
  public:
   // The output's code page and line break decide which bytes can be copied.
-  LineStream(const std::vector<TextSurvey>& inputs, int32_t outputCodePage, std::string_view outputBreak);
+  // With `ownBreaks` every line taken holds the break it was read with (none
+  // for a last line without one), and the output's break is not used.
+  LineStream(const std::vector<TextSurvey>& inputs, int32_t outputCodePage, std::string_view outputBreak,
+             bool ownBreaks = false);
   ~LineStream();
 
   // Moves to the next block with lines left; false when all are taken.
@@ -31,6 +34,8 @@ class LineStream {
   bool copyable() const;
   // Bytes of the block at hand in the file.
   int64_t blockSize() const { return inputs_[input_].blocks[block_].size; }
+  // The kinds of line break in the block at hand (line_ends bits).
+  uint8_t blockEnds() const { return inputs_[input_].blocks[block_].ends; }
   // Copies the block at hand to the writer (it must be copyable).
   void copyTo(LineWriter& writer);
   // Takes every line of the block at hand (it must be copyable) as the
@@ -60,6 +65,7 @@ class LineStream {
   const std::vector<TextSurvey>& inputs_;
   int32_t outputCodePage_;
   uint8_t breakKind_;
+  bool ownBreaks_;
   size_t input_ = 0;
   size_t block_ = 0;
   bool opened_ = false;

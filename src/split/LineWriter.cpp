@@ -35,6 +35,8 @@ void CopyLines(std::span<const std::string_view> texts, std::string_view lineBre
   }
 }
 
+bool EndsInBreak(std::string_view text) { return !text.empty() && (text.back() == '\n' || text.back() == '\r'); }
+
 }  // namespace
 
 LineWriter::LineWriter(OutputFile& file, OutputEncoder& encoder, std::string_view lineBreak, SplitCallbacks& callbacks,
@@ -45,7 +47,9 @@ LineWriter::LineWriter(OutputFile& file, OutputEncoder& encoder, std::string_vie
       encoder_(&encoder),
       flushBytes_(flushBytes),
       lineBreak_(lineBreak),
-      callbacks_(callbacks) {
+      callbacks_(callbacks),
+      ownBreaks_(lineBreak.empty()) {
+  if (ownBreaks_) missingBreak_ = callbacks.missingBreak();
   buffer_.reserve(flushBytes_ + 65536);
   target_.begin(buffer_);
 }
@@ -57,7 +61,15 @@ void LineWriter::setRaw(bool raw) {
   encoder_ = wanted;
 }
 
+void LineWriter::closeLine() {
+  if (!lineOpen_) return;
+  lineOpen_ = false;
+  flushRun();
+  encoder_->encode(missingBreak_, buffer_);
+}
+
 void LineWriter::copy(int fd, int64_t offset, int64_t size) {
+  closeLine();
   flushRun();
   flushBuffer();
   file_.copyFrom(fd, offset, size);
@@ -65,12 +77,17 @@ void LineWriter::copy(int fd, int64_t offset, int64_t size) {
 }
 
 void LineWriter::bytes(std::string_view lines) {
+  closeLine();
   flushRun();
   buffer_ += lines;
   if (buffer_.size() >= flushBytes_) flushBuffer();
 }
 
 void LineWriter::line(std::string_view text) {
+  if (ownBreaks_) {
+    closeLine();
+    lineOpen_ = !EndsInBreak(text);
+  }
   const size_t gap = lineBreak_.size();
   if (runBegin_ && text.data() == runEnd_ + gap && static_cast<size_t>(runEnd_ - runBegin_) < kMostRunBytes &&
       std::memcmp(runEnd_, lineBreak_.data(), gap) == 0) {
@@ -83,7 +100,14 @@ void LineWriter::line(std::string_view text) {
 }
 
 void LineWriter::lines(std::span<const std::string_view> texts) {
-  if (texts.size() >= kGatherMinimum && encoder_->mayPassThrough()) {
+  // Gathered lines are joined as they are: with their own breaks, only
+  // when each has one (the last may lack it).
+  const auto joinable = [&] {
+    if (!ownBreaks_) return true;
+    if (lineOpen_) return false;
+    return std::all_of(texts.begin(), texts.end() - 1, EndsInBreak);
+  };
+  if (texts.size() >= kGatherMinimum && encoder_->mayPassThrough() && joinable()) {
     // Only lines scattered far apart (a shuffle, a sort) gain from a second
     // thread; one stretch, or lines taken in turn or backwards, go faster
     // through the runs below.
@@ -95,7 +119,10 @@ void LineWriter::lines(std::span<const std::string_view> texts) {
     }
     if (near < texts.size() / 2) {
       flushRun();
-      if (gather(texts)) return;
+      if (gather(texts)) {
+        lineOpen_ = ownBreaks_ && !EndsInBreak(texts.back());
+        return;
+      }
     }
   }
   for (size_t k = 0; k < texts.size(); ++k) {

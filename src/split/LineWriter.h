@@ -1,6 +1,8 @@
 #pragma once
 // Writes lines to one output file, each followed by the line break, through
-// the file's encoder.
+// the file's encoder. With an empty line break every line brings its own
+// (the bytes after it as read), and one read without a break gets the
+// caller's missing break only when another line follows it in the file.
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +41,8 @@ class LineWriter {
  private:
   void flushRun();
   void flushBuffer();
+  // Own breaks: writes the break a line without one lacks, before more text.
+  void closeLine();
   bool gather(std::span<const std::string_view> texts);
 
   OutputFile& file_;
@@ -48,6 +52,9 @@ class LineWriter {
   size_t flushBytes_;
   std::string_view lineBreak_;
   SplitCallbacks& callbacks_;
+  bool ownBreaks_;
+  std::string missingBreak_;
+  bool lineOpen_ = false;  // the last line given has no break yet
   std::string buffer_;
   ByteBuffer gathered_;
   size_t gatheredCapacity_ = 0;

@@ -96,24 +96,17 @@ struct OutputEncoder::Converter {
   std::unique_ptr<UConverter, ConverterCloser> target;
 };
 
-OutputEncoder::OutputEncoder(int32_t codePage, bool mayHoldLoneSurrogates)
-    : mayHoldLoneSurrogates_(mayHoldLoneSurrogates), family_(escapes::FamilyOfCodePage(codePage)) {
+OutputEncoder::OutputEncoder(OutputEncoding encoding, bool mayHoldLoneSurrogates)
+    : mayHoldLoneSurrogates_(mayHoldLoneSurrogates), family_(escapes::FamilyOfCodePage(encoding.codePage)) {
+  const int32_t codePage = encoding.codePage;
+  bom_ = encoding.mark && OutputEncoding::MayHaveMark(codePage);
   switch (codePage) {
     case cp::Utf8:
     case cp::Utf8Bom:
-      kind_ = Kind::Utf8;
-      bom_ = true;
-      return;
     case cp::NotText: kind_ = Kind::Utf8; return;
     case cp::Utf16LE:
-      kind_ = Kind::Utf16LE;
-      bom_ = true;
-      return;
-    case cp::Utf16BE:
-      kind_ = Kind::Utf16BE;
-      bom_ = true;
-      return;
     case cp::Utf16LENoMark: kind_ = Kind::Utf16LE; return;
+    case cp::Utf16BE:
     case cp::Utf16BENoMark: kind_ = Kind::Utf16BE; return;
     case cp::ShiftJis:
     case cp::EucJp:

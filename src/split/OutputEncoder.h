@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "decoding/CodePage.h"
 #include "decoding/TextEscapes.h"
 #include "split/JisEncoder.h"
 
@@ -19,9 +20,30 @@ class JapaneseCodeTable;
 // copy as it is: lone surrogates, escaped bytes, markers.
 inline bool MayHoldEscapes(int32_t codePage) { return !cp::IsUtf8(codePage) && codePage != cp::Ansi; }
 
+// The code page the files are written in, and whether they start with a
+// byte-order mark (only UTF-8 and UTF-16 have one).
+struct OutputEncoding {
+  int32_t codePage = cp::Utf8;
+  bool mark = false;
+
+  // A code page alone is written as the window writes it: UTF-8 (65001 and
+  // 65002) and UTF-16 with a mark, UTF-16 read without one (1202, 1203)
+  // without, 0 as UTF-8 without a mark.
+  OutputEncoding(int32_t page) : codePage(page), mark(DefaultMark(page)) {}  // NOLINT: implicit
+  OutputEncoding(int32_t page, bool withMark) : codePage(page), mark(withMark) {}
+  static constexpr bool DefaultMark(int32_t codePage) {
+    return cp::IsUtf8(codePage) || codePage == cp::Utf16LE || codePage == cp::Utf16BE;
+  }
+  // Whether the code page has a byte-order mark at all.
+  static constexpr bool MayHaveMark(int32_t codePage) {
+    return cp::IsUtf8(codePage) || cp::IsUtf16(codePage) || codePage == cp::NotText;
+  }
+  bool operator==(const OutputEncoding&) const = default;
+};
+
 class OutputEncoder {
  public:
-  // 65002 is written like 65001 (with the mark); 0 as UTF-8 without a mark.
+  // The mark is written where the code page has one (see OutputEncoding).
   // Lone surrogates (text read from UTF-16) are written as U+FFFD, or as one
   // substitution character where that has no code; only UTF-16 keeps them.
   // Escaped bytes and markers (TextEscapes.h) are written back into their
@@ -29,7 +51,7 @@ class OutputEncoder {
   // A caller that knows its text holds none says so, and UTF-8 is then
   // copied without looking. Throws std::runtime_error for a code page
   // without a converter.
-  explicit OutputEncoder(int32_t codePage, bool mayHoldLoneSurrogates = true);
+  explicit OutputEncoder(OutputEncoding encoding, bool mayHoldLoneSurrogates = true);
   ~OutputEncoder();
   OutputEncoder(const OutputEncoder&) = delete;
   OutputEncoder& operator=(const OutputEncoder&) = delete;

@@ -13,7 +13,7 @@ void CheckPath(const std::string& path) {
 
 }  // namespace
 
-std::string OutputFileName(const std::string& folder, const std::string& inputPath, int64_t number) {
+std::string OutputFileName(const std::string& folder, const std::string& inputPath, int64_t number, int digits) {
   const size_t slash = inputPath.rfind('/');
   const std::string name = slash == std::string::npos ? inputPath : inputPath.substr(slash + 1);
   const size_t nameDot = name.rfind('.');
@@ -32,7 +32,9 @@ std::string OutputFileName(const std::string& folder, const std::string& inputPa
     CheckPath(folder);
     joined = folder.back() == '/' ? folder + base : folder + "/" + base;
   }
-  return joined + "-" + std::to_string(number) + ext;
+  std::string numeral = std::to_string(number);
+  if (static_cast<int>(numeral.size()) < digits) numeral.insert(0, static_cast<size_t>(digits) - numeral.size(), '0');
+  return joined + "-" + numeral + ext;
 }
 
 }  // namespace varnopel

@@ -15,7 +15,9 @@ class InvalidPathError : public std::runtime_error {
 // Full path of output file `number`: the folder, the input file's name
 // without its extension, "-", the number and the extension. The name goes
 // inside the folder even when it is only "-", the number and the extension.
-// "/" is the only folder delimiter. Throws InvalidPathError.
-std::string OutputFileName(const std::string& folder, const std::string& inputPath, int64_t number);
+// "/" is the only folder delimiter. The number is padded with zeros to
+// `digits` (so that names sort in the order of their numbers); 1 pads
+// nothing, as the window names its files. Throws InvalidPathError.
+std::string OutputFileName(const std::string& folder, const std::string& inputPath, int64_t number, int digits = 1);
 
 }  // namespace varnopel

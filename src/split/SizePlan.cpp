@@ -15,8 +15,11 @@ namespace {
 // through the one encoder, so that a stateful code page counts its shifts.
 class Measure {
  public:
-  Measure(int32_t codePage, bool mayHoldLoneSurrogates, std::string_view lineBreak)
-      : encoder_(codePage, mayHoldLoneSurrogates), lineBreak_(lineBreak) {
+  Measure(OutputEncoding encoding, bool mayHoldLoneSurrogates, std::string_view lineBreak,
+          std::string_view missingBreak)
+      : encoder_(encoding, mayHoldLoneSurrogates),
+        lineBreak_(lineBreak.empty() ? missingBreak : lineBreak),
+        ownBreaks_(lineBreak.empty()) {
     encoder_.begin(scratch_);
     encoder_.end(scratch_);
     fileBytes_ = static_cast<int64_t>(scratch_.size());
@@ -29,19 +32,22 @@ class Measure {
   int64_t fileBytes() const { return fileBytes_; }
 
   // A line with its break: UTF-8 text, or (raw) bytes of the output's code
-  // page already, written with the break as it is.
+  // page already, written with the break as it is. A line that keeps its
+  // own break brings it; one without gets the missing break.
   int64_t line(std::string_view text, bool raw) {
-    if (raw) return static_cast<int64_t>(text.size() + lineBreak_.size());
-    if (encoder_.passesThrough(text)) return static_cast<int64_t>(text.size()) + breakBytes_;
+    const bool addBreak = !ownBreaks_ || text.empty() || (text.back() != '\n' && text.back() != '\r');
+    if (raw) return static_cast<int64_t>(text.size() + (addBreak ? lineBreak_.size() : 0));
+    if (encoder_.passesThrough(text)) return static_cast<int64_t>(text.size()) + (addBreak ? breakBytes_ : 0);
     scratch_.clear();
     encoder_.encode(text, scratch_);
-    encoder_.encode(lineBreak_, scratch_);
+    if (addBreak) encoder_.encode(lineBreak_, scratch_);
     return static_cast<int64_t>(scratch_.size());
   }
 
  private:
   OutputEncoder encoder_;
-  std::string_view lineBreak_;
+  std::string_view lineBreak_;  // own breaks: the missing break
+  bool ownBreaks_;
   std::string scratch_;
   int64_t fileBytes_ = 0;
   int64_t breakBytes_ = 0;
@@ -95,26 +101,29 @@ class Cutter {
 
 }  // namespace
 
-SizePlan PlanBySize(const LineList& lines, const std::vector<std::string_view>& header, int32_t codePage,
-                    std::string_view lineBreak, int64_t limit, const KeepAlive& keepAlive) {
-  Measure measure(codePage, lines.mayHoldLoneSurrogates(), lineBreak);
+SizePlan PlanBySize(const LineList& lines, const std::vector<std::string_view>& header, OutputEncoding encoding,
+                    std::string_view lineBreak, std::string_view missingBreak, int64_t limit,
+                    const KeepAlive& keepAlive) {
+  Measure measure(encoding, lines.mayHoldLoneSurrogates(), lineBreak, missingBreak);
+  const auto text = [&](std::string_view line) { return lineBreak.empty() ? lines.withBreak(line) : line; };
   int64_t headerBytes = measure.fileBytes();
-  for (const std::string_view line : header) headerBytes += measure.line(line, false);
+  for (const std::string_view line : header) headerBytes += measure.line(text(line), false);
   Cutter cutter(limit, headerBytes);
   for (size_t i = 0; i < lines.count(); ++i) {
-    cutter.addLine(measure.line(lines[i], false));
+    cutter.addLine(measure.line(text(lines[i]), false));
     if (keepAlive && (i & 0xFFFF) == 0xFFFF) keepAlive();
   }
   return cutter.finish();
 }
 
-SizePlan PlanStreamBySize(const std::vector<TextSurvey>& inputs, int32_t codePage, std::string_view lineBreak,
-                          int64_t headerLines, int64_t n, int64_t limit, const KeepAlive& keepAlive) {
+SizePlan PlanStreamBySize(const std::vector<TextSurvey>& inputs, OutputEncoding encoding, std::string_view lineBreak,
+                          std::string_view missingBreak, int64_t headerLines, int64_t n, int64_t limit,
+                          const KeepAlive& keepAlive) {
   Measure measure(
-      codePage,
+      encoding,
       std::any_of(inputs.begin(), inputs.end(), [](const TextSurvey& s) { return MayHoldEscapes(s.codePage); }),
-      lineBreak);
-  LineStream stream(inputs, codePage, lineBreak);
+      lineBreak, missingBreak);
+  LineStream stream(inputs, encoding.codePage, lineBreak, lineBreak.empty());
   // Walks the next `count` lines, giving each to `visit`; the lines live in
   // the stream's block until the next is read.
   const auto each = [&](int64_t count, const auto& visit) {

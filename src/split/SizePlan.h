@@ -9,6 +9,7 @@
 
 #include "decoding/CheckCCode.h"
 #include "decoding/TextSurvey.h"
+#include "split/OutputEncoder.h"
 #include "split/SplitPlan.h"
 #include "workspace/LineList.h"
 
@@ -31,16 +32,21 @@ struct SizePlan {
   int64_t oversizedCount = 0;
 };
 
-// The plan for the lines in memory, written in `codePage` with `lineBreak`
-// after every line, below the header lines. keepAlive runs now and then.
-SizePlan PlanBySize(const LineList& lines, const std::vector<std::string_view>& header, int32_t codePage,
-                    std::string_view lineBreak, int64_t limit, const KeepAlive& keepAlive = {});
+// The plan for the lines in memory, written in `encoding` with `lineBreak`
+// after every line, below the header lines. With an empty `lineBreak` each
+// line keeps its own, and one without a break is counted with
+// `missingBreak`, as if another line followed it. keepAlive runs now and
+// then.
+SizePlan PlanBySize(const LineList& lines, const std::vector<std::string_view>& header, OutputEncoding encoding,
+                    std::string_view lineBreak, std::string_view missingBreak, int64_t limit,
+                    const KeepAlive& keepAlive = {});
 
 // The same for the lines read again from the surveyed files: the first
 // `headerLines` are the header, the `n` after them are cut. Blocks that are
 // written as they lie and fit whole are counted without reading them.
 // keepAlive runs after every block; throws what LineStream throws.
-SizePlan PlanStreamBySize(const std::vector<TextSurvey>& inputs, int32_t codePage, std::string_view lineBreak,
-                          int64_t headerLines, int64_t n, int64_t limit, const KeepAlive& keepAlive = {});
+SizePlan PlanStreamBySize(const std::vector<TextSurvey>& inputs, OutputEncoding encoding, std::string_view lineBreak,
+                          std::string_view missingBreak, int64_t headerLines, int64_t n, int64_t limit,
+                          const KeepAlive& keepAlive = {});
 
 }  // namespace varnopel

@@ -29,8 +29,12 @@ class SplitCallbacks {
   virtual void overwriteAll() {}
   // File k is about to be written (after any overwrite question).
   virtual void fileWriting(int64_t /*k*/) {}
-  // The line break to write, read for every file written.
+  // The line break to write, read for every file written. Empty: every
+  // line keeps the break it was read with.
   virtual std::string lineBreak() = 0;
+  // While lines keep their own breaks: what follows a line read without one
+  // (the last of an input) when another line comes after it in its file.
+  virtual std::string missingBreak() { return "\n"; }
   // Lines collected so far (plus skipped shares); called for every line.
   virtual void progress(int64_t /*value*/) {}
   // Bytes of the inputs read so far out of all, when the lines are read

@@ -50,7 +50,10 @@ void WriteFile(const std::string& path, const LineList& lines, const Collection&
                const std::string& lineBreak, const std::vector<std::string_view>& header, SplitCallbacks& callbacks) {
   OutputFile file(path);
   LineWriter writer(file, encoder, lineBreak, callbacks);
-  for (std::string_view line : header) writer.line(line);
+  // An empty break: each line goes with the break it was read with.
+  const bool ownBreaks = lineBreak.empty();
+  const auto text = [&](std::string_view line) { return ownBreaks ? lines.withBreak(line) : line; };
+  for (std::string_view line : header) writer.line(text(line));
   // In batches, so that lines scattered by a reordering can be gathered in
   // parallel.
   constexpr int64_t kBatch = int64_t{1} << 16;
@@ -59,7 +62,7 @@ void WriteFile(const std::string& path, const LineList& lines, const Collection&
   for (int64_t j = 0; j < c.count; j += kBatch) {
     batch.clear();
     const int64_t end = std::min(c.count, j + kBatch);
-    for (int64_t i = j; i < end; ++i) batch.push_back(lines[static_cast<size_t>(c.at(i))]);
+    for (int64_t i = j; i < end; ++i) batch.push_back(text(lines[static_cast<size_t>(c.at(i))]));
     writer.lines(batch);
   }
   writer.finish();
@@ -105,10 +108,10 @@ int64_t PlannedLineCount(const SplitPlan& plan, int64_t n, int64_t k, bool deal,
   return count;
 }
 
-SplitResult RunSplit(const LineList& lines, int32_t codePage, const SplitPlan& plan, SplitCallbacks& callbacks,
+SplitResult RunSplit(const LineList& lines, OutputEncoding encoding, const SplitPlan& plan, SplitCallbacks& callbacks,
                      const std::vector<std::string_view>& header) {
   SplitResult result;
-  OutputEncoder encoder(codePage, lines.mayHoldLoneSurrogates());
+  OutputEncoder encoder(encoding, lines.mayHoldLoneSurrogates());
   const int64_t n = static_cast<int64_t>(lines.count());
   const int64_t F = plan.files;
   int64_t start = 0;

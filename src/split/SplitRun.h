@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "split/OutputEncoder.h"
 #include "split/SplitCallbacks.h"
 #include "split/SplitPlan.h"
 #include "workspace/LineList.h"
@@ -26,11 +27,11 @@ int64_t PlannedLineCount(const SplitPlan& plan, int64_t n, int64_t k, bool deal,
 // when it is not to be written (and result.canceled on a Cancel answer).
 bool MayWrite(const std::string& path, SplitCallbacks& callbacks, SplitResult& result);
 
-// Writes the files of `plan` in `codePage` (see OutputEncoder). Throws
+// Writes the files of `plan` in `encoding` (see OutputEncoder). Throws
 // FileError or InvalidPathError, which end the run; files written before
 // stay, and no file is left half-written under its own name. `header` lines,
 // if any, are written at the top of every file.
-SplitResult RunSplit(const LineList& lines, int32_t codePage, const SplitPlan& plan, SplitCallbacks& callbacks,
+SplitResult RunSplit(const LineList& lines, OutputEncoding encoding, const SplitPlan& plan, SplitCallbacks& callbacks,
                      const std::vector<std::string_view>& header = {});
 
 }  // namespace varnopel

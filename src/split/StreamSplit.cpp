@@ -27,14 +27,14 @@ struct HeaderLine {
 
 class Run {
  public:
-  Run(const std::vector<TextSurvey>& inputs, int32_t codePage, const SplitPlan& plan, int64_t n,
+  Run(const std::vector<TextSurvey>& inputs, OutputEncoding encoding, const SplitPlan& plan, int64_t n,
       SplitCallbacks& callbacks)
       : inputs_(inputs),
-        codePage_(codePage),
+        codePage_(encoding.codePage),
         plan_(plan),
         n_(n),
         callbacks_(callbacks),
-        encoder_(codePage, std::any_of(inputs.begin(), inputs.end(),
+        encoder_(encoding, std::any_of(inputs.begin(), inputs.end(),
                                        [](const TextSurvey& s) { return MayHoldEscapes(s.codePage); })) {}
 
   SplitResult blocks(int64_t headerLines);
@@ -42,7 +42,8 @@ class Run {
 
  private:
   std::unique_ptr<LineStream> stream() {
-    auto s = std::make_unique<LineStream>(inputs_, codePage_, lineBreak_);
+    // An empty break: each line keeps the one it was read with.
+    auto s = std::make_unique<LineStream>(inputs_, codePage_, lineBreak_, lineBreak_.empty());
     reported_ = -1;
     return s;
   }
@@ -240,8 +241,13 @@ SplitResult Run::dealt(int64_t headerLines) {
     progress_ = 0;
     int64_t i = 0;
     const bool half = plan_.mode == SplitMode::Half;
-    // The output's break ends every line of a block that could be copied.
-    const char lastOfBreak = lineBreak_.empty() ? '\n' : lineBreak_.back();
+    // The output's break ends every line of a block that could be copied;
+    // kept as read, the block's own breaks, when they all end alike.
+    const auto lastOfBreak = [&]() -> char {
+      if (!lineBreak_.empty()) return lineBreak_.back();
+      const uint8_t ends = s->blockEnds();
+      return (ends & line_ends::Cr) == 0 ? '\n' : ends == line_ends::Cr ? '\r' : 0;
+    };
     while (i < n_ && ready(*s)) {
       // The file of line i, counted on rather than divided for every line.
       int64_t to = (half ? DealtTo(plan_, n_, i) : i % F) - first;
@@ -259,7 +265,8 @@ SplitResult Run::dealt(int64_t headerLines) {
         return writers[static_cast<size_t>(to)].get();
       };
       int64_t got = 0;
-      if (s->copyable() && !s->records() && s->left() <= n_ - i) {
+      const char endOfLine = s->copyable() && !s->records() ? lastOfBreak() : 0;
+      if (endOfLine != 0 && s->left() <= n_ - i) {
         // Bytes that stay as they are: each line goes with its break, cut
         // straight from the block.
         got = s->left();
@@ -267,7 +274,7 @@ SplitResult Run::dealt(int64_t headerLines) {
         const char* p = bytes.data();
         const char* const end = p + bytes.size();
         for (int64_t j = 0; j < got; ++j) {
-          const auto* e = static_cast<const char*>(std::memchr(p, lastOfBreak, static_cast<size_t>(end - p)));
+          const auto* e = static_cast<const char*>(std::memchr(p, endOfLine, static_cast<size_t>(end - p)));
           if (!e) s->changed();
           if (LineWriter* w = target()) w->bytes({p, static_cast<size_t>(e + 1 - p)});
           p = e + 1;
@@ -309,9 +316,9 @@ SplitResult Run::dealt(int64_t headerLines) {
 
 }  // namespace
 
-SplitResult RunStreamSplit(const std::vector<TextSurvey>& inputs, int32_t codePage, const SplitPlan& plan, int64_t n,
-                           SplitCallbacks& callbacks, int64_t headerLines) {
-  Run run(inputs, codePage, plan, n, callbacks);
+SplitResult RunStreamSplit(const std::vector<TextSurvey>& inputs, OutputEncoding encoding, const SplitPlan& plan,
+                           int64_t n, SplitCallbacks& callbacks, int64_t headerLines) {
+  Run run(inputs, encoding, plan, n, callbacks);
   const bool deal = callbacks.dealOut() && plan.mode != SplitMode::Size;
   return deal ? run.dealt(headerLines) : run.blocks(headerLines);
 }

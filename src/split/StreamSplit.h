@@ -12,14 +12,14 @@
 
 namespace varnopel {
 
-// Writes the plan's files from the surveyed inputs in `codePage`; the first
+// Writes the plan's files from the surveyed inputs in `encoding`; the first
 // `headerLines` lines are written at the top of every file, and the plan
 // covers the `n` lines after them. Blocks are written one file after
 // another, as RunSplit does; dealt out, all files are written at once, so
 // every overwrite question comes before the first byte, and a cancel keeps
 // none of them. Throws what RunSplit throws, and FileError (Read, or
 // InputChangedError) when an input is no longer what was surveyed.
-SplitResult RunStreamSplit(const std::vector<TextSurvey>& inputs, int32_t codePage, const SplitPlan& plan, int64_t n,
-                           SplitCallbacks& callbacks, int64_t headerLines = 0);
+SplitResult RunStreamSplit(const std::vector<TextSurvey>& inputs, OutputEncoding encoding, const SplitPlan& plan,
+                           int64_t n, SplitCallbacks& callbacks, int64_t headerLines = 0);
 
 }  // namespace varnopel

@@ -1,6 +1,7 @@
 #include "workspace/LineList.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -49,14 +50,33 @@ size_t LineList::appendText(std::shared_ptr<const TextChunk> text, std::string_v
   }
   const size_t added = lines_.size() - before;
   mayHoldLoneSurrogates_ |= text->holdsLoneSurrogates();
+  ranges_.insert(
+      std::upper_bound(ranges_.begin(), ranges_.end(), view,
+                       [](std::string_view a, std::string_view b) { return std::less<>()(a.data(), b.data()); }),
+      view);
   chunks_.push_back(std::move(text));
   return added;
+}
+
+std::string_view LineList::withBreak(std::string_view line) const {
+  const char* at = line.data() + line.size();
+  auto it = std::upper_bound(ranges_.begin(), ranges_.end(), line.data(),
+                             [](const char* p, std::string_view r) { return std::less<>()(p, r.data()); });
+  if (it == ranges_.begin()) return line;
+  const std::string_view range = *--it;
+  const char* end = range.data() + range.size();
+  if (at >= end || at < range.data()) return line;
+  size_t extra = 0;
+  if (*at == '\r') extra = at + 1 < end && at[1] == '\n' ? 2 : 1;
+  else if (*at == '\n') extra = 1;
+  return {line.data(), line.size() + extra};
 }
 
 void LineList::clear() {
   lines_.clear();
   lines_.shrink_to_fit();
   chunks_.clear();
+  ranges_.clear();
   mayHoldLoneSurrogates_ = false;
 }
 

@@ -42,6 +42,11 @@ class LineList {
   // Whether some text appended may hold lone surrogates (read from UTF-16).
   bool mayHoldLoneSurrogates() const { return mayHoldLoneSurrogates_; }
 
+  // The line (a span of this list, or a header taken from it) with the line
+  // break that follows it in its text: CR LF, CR, LF, or none for a last
+  // line without one. A span from elsewhere is returned as it is.
+  std::string_view withBreak(std::string_view line) const;
+
   // The spans themselves, for reordering and filtering in place.
   std::vector<Line>& lines() { return lines_; }
   const std::vector<Line>& lines() const { return lines_; }
@@ -49,6 +54,9 @@ class LineList {
  private:
   std::vector<std::shared_ptr<const TextChunk>> chunks_;
   std::vector<Line> lines_;
+  // Where each chunk's text lies, ordered by address, to find the bytes
+  // after a line.
+  std::vector<std::string_view> ranges_;
   bool mayHoldLoneSurrogates_ = false;
 };
 

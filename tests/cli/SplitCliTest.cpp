@@ -287,8 +287,8 @@ TEST(SplitCli, ShuffleWithASeedRepeatsAndKeepsEveryLine) {
   EXPECT_EQ(sorted, expected);
 }
 
-// Output bytes: the last input's code page (UTF-8 gains its mark) and line
-// break, or the one asked for.
+// Output bytes: the last input's code page and mark state and each line's
+// break, or the ones asked for.
 TEST(SplitCli, WritesTheInputsEncodingAndLineBreak) {
   struct Case {
     const char* name;
@@ -309,10 +309,19 @@ TEST(SplitCli, WritesTheInputsEncodingAndLineBreak) {
       {"SJIS", sjis, Args({"--files", "2"}), {"\x82\xa0\r\n", "\x82\xa2\r\n"}},
       {"SJIS to LF", sjis, Args({"--eol", "lf"}), {"\x82\xa0\n\x82\xa2\n"}},
       {"SJIS to CR", sjis, Args({"--eol", "cr"}), {"\x82\xa0\r\x82\xa2\r"}},
-      {"UTF-8 without mark gains one",
+      {"UTF-8 without mark stays so",
        "\xe3\x81\x82\n\xe3\x81\x84\n",
        Args({"--files", "2"}),
+       {"\xe3\x81\x82\n", "\xe3\x81\x84\n"}},
+      {"UTF-8 gains a mark when asked",
+       "\xe3\x81\x82\n\xe3\x81\x84\n",
+       Args({"--files", "2", "--encoding", "utf8-bom"}),
        {"\xef\xbb\xbf\xe3\x81\x82\n", "\xef\xbb\xbf\xe3\x81\x84\n"}},
+      {"UTF-8 loses its mark when asked",
+       "\xef\xbb\xbf"
+       "a\n",
+       Args({"--encoding", "utf8"}),
+       {"a\n"}},
       {"UTF-8 with mark, CR",
        "\xef\xbb\xbf"
        "a\rb\r",
@@ -371,7 +380,7 @@ TEST(SplitCli, WritesTheInputsEncodingAndLineBreak) {
 }
 
 // Inputs join in name order; the last one names the output and decides its
-// code page and line break.
+// code page, and with --eol same its line break.
 TEST(SplitCli, InputsJoinInNameOrderAndTheLastDecides) {
   TempDir dir;
   dir.write("a10.txt", std::string("\xff\xfe"
@@ -380,7 +389,7 @@ TEST(SplitCli, InputsJoinInNameOrderAndTheLastDecides) {
   dir.write("a2.txt", "\x82\xa0\n");
   dir.write("a1.txt", "1\r\n");
 
-  Result r = Invoke(dir.path(), Args({"a2.txt", "a10.txt", "a1.txt"}));
+  Result r = Invoke(dir.path(), Args({"--eol", "same", "a2.txt", "a10.txt", "a1.txt"}));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Hex(dir.read("a10-1.txt")), Hex(std::string("\xff\xfe"
                                                         "1\0\r\0\n\0"
@@ -388,7 +397,7 @@ TEST(SplitCli, InputsJoinInNameOrderAndTheLastDecides) {
                                                         "3\0\r\0\n\0",
                                                         20)));
 
-  r = Invoke(dir.path(), Args({"--name-order", "dictionary", "a2.txt", "a10.txt", "a1.txt"}));
+  r = Invoke(dir.path(), Args({"--eol", "same", "--name-order", "dictionary", "a2.txt", "a10.txt", "a1.txt"}));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Hex(dir.read("a2-1.txt")), Hex("1\n3\n\x82\xa0\n"));
 }
@@ -532,6 +541,121 @@ TEST(SplitCli, CsvWithAQuoteNeverClosedWritesNothing) {
               "closed\n");
     EXPECT_EQ(dir.names(), std::set<std::string>{"x.csv"});
   }
+}
+
+// Without an option that changes text, the outputs joined in the shell's
+// name order are the input, byte for byte: breaks, a missing final break,
+// the mark or its absence (every file starts with the input's mark, if it
+// has one), undecodable bytes, records.
+TEST(SplitCli, TheOutputsJoinedAreTheInput) {
+  struct Input {
+    const char* name;
+    std::string bytes;
+    bool csv = false;
+  };
+  const auto u16 = [](const std::string& ascii, bool bigEndian, bool mark) {
+    std::string out = mark ? (bigEndian ? "\xfe\xff" : "\xff\xfe") : "";
+    for (const char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  const std::string lines = "one\r\ntwo\nthree\rfour\r\nfive";
+  const Input inputs[] = {
+      {"mixed breaks, no final break", lines},
+      {"final break", "a\nb\nc\nd\n"},
+      {"UTF-8 with mark", "\xef\xbb\xbf\xe3\x81\x82\n\xe3\x81\x84\r\n\xe3\x81\x86\n\xe3\x81\x88"},
+      {"UTF-8 without mark", "\xe3\x81\x82\n\xe3\x81\x84\r\n\xe3\x81\x86\n\xe3\x81\x88"},
+      {"UTF-16LE with mark", u16(lines, false, true)},
+      {"UTF-16LE without mark", u16(lines, false, false)},
+      {"UTF-16BE with mark", u16(lines, true, true)},
+      {"UTF-16BE without mark", u16(lines, true, false)},
+      {"CSV", "h,v\r\n\"a\nb\",1\r\n\"c\r\nd\",2\r\ne,3\r\nf,4", true},
+      {"Shift_JIS with undecodable bytes", "\x82\xa0\x82\xa2\r\n\x85\x40x\r\n\x82\xa4\x82\xa6\r\n\x82\xa8\x82\xa9"},
+      {"JIS", "\x1b$B$\"\x1b(B\r\nabc\r\n\x1b$B$$$&\x1b(B\r\nz"},
+      {"CR file ending in LF", "a\rb\rc\rd\n"},
+  };
+  const std::vector<std::string> modes[] = {
+      Args({"--files", "3"}),
+      Args({"--lines", "1"}),
+      Args({"--head", "1"}),
+      Args({"--size", "9"}),
+      Args({"--files", "3", "--header", "0"}),
+  };
+  for (const Input& in : inputs) {
+    for (const auto& mode : modes) {
+      SCOPED_TRACE(std::string(in.name) + " " + mode[0]);
+      TempDir dir;
+      dir.write("in.txt", in.bytes);
+      std::vector<std::string> args = mode;
+      if (in.csv) args.push_back("--csv");
+      args.push_back("in.txt");
+      const Result r = Invoke(dir.path(), args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string mark =
+          in.bytes.substr(0, in.bytes.rfind("\xef\xbb\xbf", 0) == 0                                     ? 3
+                             : in.bytes.rfind("\xff\xfe", 0) == 0 || in.bytes.rfind("\xfe\xff", 0) == 0 ? 2
+                                                                                                        : 0);
+      std::string joined;
+      for (const std::string& name : dir.names()) {  // in name order, as a glob
+        if (name == "in.txt") continue;
+        const std::string piece = dir.read(name);
+        ASSERT_EQ(piece.substr(0, mark.size()), mark) << name;
+        joined += joined.empty() ? piece : piece.substr(mark.size());
+      }
+      EXPECT_EQ(Hex(joined), Hex(in.bytes));
+    }
+  }
+}
+
+// --encoding converts, names what the target cannot hold, and keeps the
+// byte-order mark as asked.
+TEST(SplitCli, EncodingConverts) {
+  TempDir dir;
+  dir.write("sjis.txt", "\x82\xa0\x81\x60\r\nabc\r\n");  // あ〜
+  Result r = Invoke(dir.path(), Args({"--encoding", "utf8", "sjis.txt"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Hex(dir.read("sjis-1.txt")), Hex("\xe3\x81\x82\xef\xbd\x9e\r\nabc\r\n"));
+  r = Invoke(dir.path(), Args({"--force", "--encoding", "utf16be", "--eol", "lf", "sjis.txt"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Hex(dir.read("sjis-1.txt")), Hex(std::string("\xfe\xff\x30\x42\xff\x5e\0\n\0a\0b\0c\0\n", 16)));
+
+  dir.write("u8.txt", "\xe3\x80\x9c caf\xc3\xa9\n");  // 〜 café
+  r = Invoke(dir.path(), Args({"--encoding", "sjis", "u8.txt"}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("1 character cannot be written in SJIS, the code page of the output (given by --encoding)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(dir.has("u8-1.txt"));
+  r = Invoke(dir.path(), Args({"--encoding", "eucjp", "u8.txt"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Hex(dir.read("u8-1.txt")), Hex("\xa1\xc1 caf\x8f\xab\xb1\n"));
+
+  r = Invoke(dir.path(), Args({"--encoding", "utf7", "u8.txt"}));
+  EXPECT_EQ(r.status, 2);
+}
+
+// Numbers are as wide as the file count's, so that the shell's order is the
+// files' order; --digits sets the width, and the plan, --only and the check
+// for existing files use the same names.
+TEST(SplitCli, NumbersArePaddedToTheFileCount) {
+  TempDir dir;
+  std::string twelve;
+  for (int k = 1; k <= 12; ++k) twelve += std::to_string(k) + "\n";
+  dir.write("list.txt", twelve);
+  Result r = Invoke(dir.path(), Args({"--files", "12", "--plan", "--only", "1,10", "list.txt"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "list-01.txt\t1\nlist-10.txt\t1\n");
+  dir.write("list-02.txt", "old");
+  r = Invoke(dir.path(), Args({"--files", "12", "list.txt"}));
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("  list-02.txt\n"), std::string::npos) << r.err;
+  r = Invoke(dir.path(), Args({"--files", "12", "--digits", "1", "list.txt"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.read("list-2.txt"), "2\n");
+  EXPECT_EQ(dir.read("list-12.txt"), "12\n");
+  r = Invoke(dir.path(), Args({"--files", "2", "--digits", "3", "list.txt"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(dir.has("list-001.txt") && dir.has("list-002.txt"));
+  EXPECT_EQ(Invoke(dir.path(), Args({"--digits", "0", "list.txt"})).status, 2);
 }
 
 TEST(SplitCli, ExistingFilesStopTheRunUnlessForced) {

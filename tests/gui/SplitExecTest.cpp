@@ -274,18 +274,32 @@ class SplitExecTest : public QObject, varnopel::test::FormFixture {
   }
 
   void windowAndCommandLineAgree() {
-    const QByteArray lines = "5\n3\n10\n1\n7\n2\n9\n";
+    // UTF-8 without a mark, mixed breaks, no final break and ten files: the
+    // window writes the mark, one break throughout and unpadded numbers,
+    // which the command line gives when asked.
+    const QByteArray lines = "5\n3\r\n10\n1\n7\n2\n9\n\xe3\x81\x82\n\xe3\x81\x84\n\xe3\x81\x86";
     for (bool deal : {false, true}) {
       QTemporaryDir cliOut;
       TVarnopelForm& form = load({write("agree.txt", lines)});
-      named<NumberBox>(form, "NumberBox1Files")->setValue(3);
+      named<NumberBox>(form, "NumberBox1Files")->setValue(10);
       named<QCheckBox>(form, "CheckBox3Distribute")->setChecked(deal);
       named<QCheckBox>(form, "CheckBox2OverWrite")->setChecked(true);
       form.Button3ExecClick();
-      QStringList args{temp_->filePath("agree.txt"), "--files", "3", "--out", cliOut.path(), "--quiet"};
+      QStringList args{temp_->filePath("agree.txt"),
+                       "--files",
+                       "10",
+                       "--out",
+                       cliOut.path(),
+                       "--quiet",
+                       "--eol",
+                       "same",
+                       "--digits",
+                       "1",
+                       "--encoding",
+                       "utf8-bom"};
       if (deal) args << "--deal";
       QCOMPARE(QProcess::execute(QStringLiteral(VARNOPEL_SPLIT_PROGRAM), args), 0);
-      for (int k = 1; k <= 3; ++k) {
+      for (int k = 1; k <= 10; ++k) {
         QFile cli(cliOut.filePath(QStringLiteral("agree-%1.txt").arg(k)));
         QVERIFY(cli.open(QIODevice::ReadOnly));
         QCOMPARE(read(QStringLiteral("agree-%1.txt").arg(k)), cli.readAll());
