@@ -43,7 +43,10 @@ bool TVarnopelForm::HoldTextForReordering() {
   StatusPanel1()->setText(QStringLiteral("並べ替えのために読込中"));
   Pump().pumpNow();
   HoldEvents events(Pump());
-  if (Session1_.holdText(events)) return true;
+  if (Session1_.holdText(events)) {
+    RetakeHeaderAfterHold();
+    return true;
+  }
   dialogs().information(QStringLiteral("読込めませんでした\r\n") + QString::fromStdString(events.reason));
   return false;
 }
