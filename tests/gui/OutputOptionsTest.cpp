@@ -23,7 +23,7 @@ namespace cp = varnopel::cp;
 
 namespace {
 
-const char* const kEncodingItems[] = {"mmSameCP1",  "mmUtf8Out1", "mmUtf8BomOut1", "mmSjisOut1",
+const char* const kEncodingItems[] = {"mmSameCP1",   "mmUtf8Out1", "mmUtf8BomOut1", "mmSjisOut1",
                                       "mmEucJpOut1", "mmJisOut1",  "mmUtf16LEOut1"};
 
 }  // namespace
@@ -268,7 +268,8 @@ class OutputOptionsTest : public QObject, varnopel::test::FormFixture {
     dialogs_->queueQuestion(false);
     form_->Button3ExecClick();
     const QString asked = dialogs_->texts(ScriptedDialogs::Kind::Question).value(0);
-    QVERIFY2(asked.startsWith(QStringLiteral("出力の文字コード (SJIS) で書けない文字が 1 個あります。")), qPrintable(asked));
+    QVERIFY2(asked.startsWith(QStringLiteral("出力の文字コード (SJIS) で書けない文字が 1 個あります。")),
+             qPrintable(asked));
     QVERIFY(asked.contains(QStringLiteral("「é」(U+00E9)")));
     QCOMPARE(read(QStringLiteral("list-1.txt")), QByteArray("<missing>"));
   }
