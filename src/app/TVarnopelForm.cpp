@@ -67,9 +67,7 @@ void TVarnopelForm::RefreshAfterLoad(bool enabled) {
   }
 
   const qint64 n = static_cast<qint64>(Session1_.lineCount());
-  Label1InFile->setText(FormatCount(n) + QStringLiteral(" 行 / ") + QString::number(ListView2->topLevelItemCount()) +
-                        QStringLiteral(" ファイル (") + QString::fromStdString(CodePageName(Session1_.codePage())) +
-                        QStringLiteral(")"));
+  Label1InFile->setText(TotalsText());
   CheckBox1SameFolderClick();
 
   RadioButton1Files->setEnabled(true);

@@ -10,7 +10,9 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "dialogs/Dialogs.h"
 #include "app/EventPump.h"
@@ -20,6 +22,7 @@
 #include "session/SplitSession.h"
 
 class QAction;
+class QActionGroup;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -216,6 +219,9 @@ class TVarnopelForm : public QMainWindow {
   void ListView2ColumnClick(int column);
   void mmSortNum1Click();
   void mmSortDic1Click();
+  // The header and CSV items read the inputs again (TVarnopelFormOutputOptions.cpp).
+  void mmHeader1Click();
+  void mmCsv1Click();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -305,6 +311,30 @@ class TVarnopelForm : public QMainWindow {
                      const std::function<void()>& work);
   // Execute reads the input files again when their order was changed.
   void RereadInputFiles();
+
+  // --- Output encoding, header line and CSV records
+  // (TVarnopelFormOutputOptions.cpp) ---
+  // Hands the chosen output encoding to the session; done right before a
+  // run, so that a choice made during one waits for the next.
+  void ApplyOutputEncoding();
+  // " (文字コード X)" when the chosen output encoding is not the input's.
+  QString OutputEncodingNote() const;
+  // After the inputs were read: with the header item checked, the first
+  // line of the input as read is taken out of the working list, unless it
+  // was taken already (files added to a set keep its header). `fresh`: the
+  // session was read anew, so any earlier header is gone.
+  void TakeHeaderLine(bool fresh);
+  // Holding the text puts the header back at the top of the lines: taken
+  // out again before any reordering.
+  void RetakeHeaderAfterHold();
+  // The header as the run and the character check take it (streamed, the
+  // session keeps it itself and this is empty).
+  std::vector<std::string_view> HeaderLines() const;
+  // Reads the listed inputs again in the list's order after the header or
+  // CSV item changed; `doneText` goes to the status line.
+  void RereadForOptions(const QString& doneText);
+  // The totals label: lines (or records), files and the input's code page.
+  QString TotalsText() const;
   // The radio buttons and number boxes of the three split modes.
   QList<QWidget*> SplitModeControls() const;
   // Spin step of the lines and half boxes from the length of their text.
@@ -349,6 +379,10 @@ class TVarnopelForm : public QMainWindow {
   int PlacementMaxY1 = -1;
   // The input list's last header sort, as inputSortState() gives it.
   int InputSortState1 = 0;
+  // The header line taken from the working list (a copy: the session's
+  // text may be read again meanwhile), and whether one was taken.
+  std::vector<std::string> HeaderText1;
+  bool HeaderTaken1 = false;
 
   // --- Controls, each with its member name as objectName ---
   QWidget* GridPanel1 = nullptr;
@@ -410,6 +444,16 @@ class TVarnopelForm : public QMainWindow {
   QAction* mmCRLF1 = nullptr;
   QAction* mmCR1 = nullptr;
   QAction* mmLF1 = nullptr;
+  QActionGroup* OutputEncodingGroup1 = nullptr;
+  QAction* mmSameCP1 = nullptr;
+  QAction* mmUtf8Out1 = nullptr;
+  QAction* mmUtf8BomOut1 = nullptr;
+  QAction* mmSjisOut1 = nullptr;
+  QAction* mmEucJpOut1 = nullptr;
+  QAction* mmJisOut1 = nullptr;
+  QAction* mmUtf16LEOut1 = nullptr;
+  QAction* mmHeader1 = nullptr;
+  QAction* mmCsv1 = nullptr;
   QAction* CloseQuery1 = nullptr;
   QAction* SaveStatus1 = nullptr;
   QMenu* Help1 = nullptr;

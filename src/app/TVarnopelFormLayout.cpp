@@ -1,5 +1,6 @@
 // Building the main window: controls, menus and their wiring.
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -441,6 +442,32 @@ void TVarnopelForm::BuildMainMenu1() {
   mmCRLF1 = MenuItem(Option1, QStringLiteral("改行=CRLFで出力(&C)"), "mmCRLF1");
   mmCR1 = MenuItem(Option1, QStringLiteral("改行=CRで出力(&R)"), "mmCR1");
   mmLF1 = MenuItem(Option1, QStringLiteral("改行=LFで出力(&L)"), "mmLF1");
+  Separator(Option1, "N9");
+  mmSameCP1 = MenuItem(Option1, QStringLiteral("入力と同じ文字コードで出力(&I)"), "mmSameCP1");
+  mmUtf8Out1 = MenuItem(Option1, QStringLiteral("UTF-8 で出力(&8)"), "mmUtf8Out1");
+  mmUtf8BomOut1 = MenuItem(Option1, QStringLiteral("UTF-8 (BOM付き) で出力(&B)"), "mmUtf8BomOut1");
+  mmSjisOut1 = MenuItem(Option1, QStringLiteral("Shift_JIS で出力(&J)"), "mmSjisOut1");
+  mmEucJpOut1 = MenuItem(Option1, QStringLiteral("EUC-JP で出力(&E)"), "mmEucJpOut1");
+  mmJisOut1 = MenuItem(Option1, QStringLiteral("JIS で出力(&O)"), "mmJisOut1");
+  mmUtf16LEOut1 = MenuItem(Option1, QStringLiteral("UTF-16LE で出力(&U)"), "mmUtf16LEOut1");
+  // One encoding is always chosen: choosing the checked one again keeps it.
+  OutputEncodingGroup1 = new QActionGroup(this);
+  OutputEncodingGroup1->setObjectName(QStringLiteral("OutputEncodingGroup1"));
+  OutputEncodingGroup1->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+  for (QAction* item : {mmSameCP1, mmUtf8Out1, mmUtf8BomOut1, mmSjisOut1, mmEucJpOut1, mmJisOut1, mmUtf16LEOut1}) {
+    item->setCheckable(true);
+    OutputEncodingGroup1->addAction(item);
+  }
+  mmSameCP1->setChecked(true);
+  Separator(Option1, "N10");
+  mmHeader1 = MenuItem(Option1, QStringLiteral("先頭行を見出しとして各ファイルに付ける(&H)"), "mmHeader1");
+  mmCsv1 = MenuItem(Option1, QStringLiteral("CSVの行（引用符内の改行を含む）単位で分割(&V)"), "mmCsv1");
+  mmHeader1->setCheckable(true);
+  mmCsv1->setCheckable(true);
+  // They read the inputs again, which must wait while an operation runs.
+  connect(Option1, &QMenu::aboutToShow, this, [this] {
+    for (QAction* item : {mmHeader1, mmCsv1}) item->setEnabled(!IsBusy());
+  });
   Separator(Option1, "N7");
   CloseQuery1 = MenuItem(Option1, QStringLiteral("終了時に問合せ(&Q)"), "CloseQuery1");
   SaveStatus1 = MenuItem(Option1, QStringLiteral("終了時の状態を保存(&S)"), "SaveStatus1");
@@ -514,6 +541,15 @@ void TVarnopelForm::SetToolTips() {
       {mmCRLF1, "改行をCRLFにして書き出します"},
       {mmCR1, "改行をCRにして書き出します"},
       {mmLF1, "改行をLFにして書き出します"},
+      {mmSameCP1, "分割元ファイルと同じ文字コードで書き出します（UTF-8 は BOM 付き）"},
+      {mmUtf8Out1, "UTF-8 (BOM なし) に変換して書き出します"},
+      {mmUtf8BomOut1, "BOM 付きの UTF-8 に変換して書き出します"},
+      {mmSjisOut1, "Shift_JIS (CP932) に変換して書き出します"},
+      {mmEucJpOut1, "EUC-JP に変換して書き出します"},
+      {mmJisOut1, "JIS (ISO-2022-JP) に変換して書き出します"},
+      {mmUtf16LEOut1, "BOM 付きの UTF-16LE に変換して書き出します"},
+      {mmHeader1, "入力の1行目を並べ替えから外し、どの出力ファイルにも先頭に書きます"},
+      {mmCsv1, "引用符で囲まれた改行を含む CSV の1行を、1行として数えて分けます（入力を読み直します）"},
       {CloseQuery1, "終了する前に確認します"},
       {SaveStatus1, "終了時の設定とウィンドウの位置を保存します"},
       {Help2, "ヘルプを表示します"},
@@ -629,6 +665,8 @@ void TVarnopelForm::ConnectHandlers() {
   item(HomeSite1, &TVarnopelForm::HomeSite1Click);
   item(mmSortNum1, &TVarnopelForm::mmSortNum1Click);
   item(mmSortDic1, &TVarnopelForm::mmSortDic1Click);
+  item(mmHeader1, &TVarnopelForm::mmHeader1Click);
+  item(mmCsv1, &TVarnopelForm::mmCsv1Click);
   // Logging off or shutting down asks and saves as a close does.
   connect(qApp, &QGuiApplication::commitDataRequest, this, &TVarnopelForm::CommitDataRequest, Qt::DirectConnection);
   item(Open2, &TVarnopelForm::Open2Click);

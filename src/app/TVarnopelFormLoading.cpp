@@ -62,8 +62,10 @@ class WindowLoadEvents : public LoadEvents {
       form_.Pump().step();
       return;
     }
-    auto* row = new QTreeWidgetItem(form_.ListView2,
-                                    QStringList{path, TVarnopelForm::FormatCount(static_cast<qint64>(file.lines))});
+    // Read as CSV, the file's records are what the split counts.
+    const size_t count = form_.session().csv() ? file.records : file.lines;
+    auto* row =
+        new QTreeWidgetItem(form_.ListView2, QStringList{path, TVarnopelForm::FormatCount(static_cast<qint64>(count))});
     row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     row->setToolTip(0, path);  // the whole path, where the column elides it
     form_.ListView2->setCurrentItem(row);
@@ -105,10 +107,14 @@ TVarnopelForm::LoadOutcome TVarnopelForm::ReadInputFiles(const QStringList& name
   // A restore reads the files in the order of the input list.
   if (road == LoadRoad::Restore || road == LoadRoad::Reread) {
     Session1_.reread(LocalPaths(names), events);
+    TakeHeaderLine(true);
   } else {
     QStringList sorted = names;
     SortFileNames(sorted);
+    // Files added to those in hand keep the header already taken.
+    const bool fresh = Session1_.inputs().empty();
     Session1_.load(LocalPaths(sorted), events, road == LoadRoad::Dialog);
+    TakeHeaderLine(fresh);
   }
   // The path box names a file that was read (the output names come from
   // it), never one that failed.

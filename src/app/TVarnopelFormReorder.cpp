@@ -45,7 +45,10 @@ bool TVarnopelForm::HoldTextForReordering() {
   StatusPanel1()->setText(QStringLiteral("並べ替えのために読込中"));
   Pump().pumpNow();
   HoldEvents events(Pump());
-  if (Session1_.holdText(events)) return true;
+  if (Session1_.holdText(events)) {
+    RetakeHeaderAfterHold();
+    return true;
+  }
   dialogs().information(QStringLiteral("読込めませんでした\r\n") + events.reason);
   return false;
 }

@@ -1,6 +1,7 @@
 // The settings file: reading it at start, the close question and writing it
 // at close (and at session end), and the two sort-order menu items.
 #include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -93,6 +94,10 @@ QRect KeepOnScreen(const QRect& client, const QMargins& frame) {
   return moved.marginsRemoved(frame);
 }
 
+// The output encodings as the file names them, in the order of the menu
+// items; the command line's --encoding takes the same words.
+const char* const kOutputEncodingNames[] = {"same", "utf8", "utf8-bom", "sjis", "eucjp", "jis", "utf16le"};
+
 // Placement coordinates count from the primary screen's free area.
 QPoint WorkAreaOrigin() {
   const QScreen* primary = QGuiApplication::primaryScreen();
@@ -140,6 +145,16 @@ void TVarnopelForm::ReadSettings() {
   mmCR1->setChecked(ini.readBool(kOption, QStringLiteral("LineBreakCR"), false));
   mmLF1->setChecked(ini.readBool(kOption, QStringLiteral("LineBreakLF"), false));
   if (!mmCRLF1->isChecked() && !mmCR1->isChecked() && !mmLF1->isChecked()) mmSameLB1->setChecked(true);
+  // A missing or unknown name keeps the input's encoding.
+  const QString encoding = ini.readString(kOption, QStringLiteral("OutputEncoding"), QString()).trimmed();
+  const QList<QAction*> encodings = OutputEncodingGroup1->actions();
+  mmSameCP1->setChecked(true);
+  for (qsizetype i = 0; i < encodings.size() && i < qsizetype(std::size(kOutputEncodingNames)); ++i)
+    if (encoding.compare(QLatin1String(kOutputEncodingNames[i]), Qt::CaseInsensitive) == 0)
+      encodings[i]->setChecked(true);
+  mmHeader1->setChecked(ini.readBool(kOption, QStringLiteral("HeaderLine"), false));
+  mmCsv1->setChecked(ini.readBool(kOption, QStringLiteral("CsvRecords"), false));
+  Session1_.setCsv(mmCsv1->isChecked());
 }
 
 void TVarnopelForm::FormCloseQuery(bool& canClose) {
@@ -214,6 +229,11 @@ void TVarnopelForm::WriteSettings() {
     ini.writeBool(kOption, QStringLiteral("LineBreakCRLF"), mmCRLF1->isChecked());
     ini.writeBool(kOption, QStringLiteral("LineBreakCR"), mmCR1->isChecked());
     ini.writeBool(kOption, QStringLiteral("LineBreakLF"), mmLF1->isChecked());
+    const qsizetype encoding = OutputEncodingGroup1->actions().indexOf(OutputEncodingGroup1->checkedAction());
+    ini.writeString(kOption, QStringLiteral("OutputEncoding"),
+                    QLatin1String(kOutputEncodingNames[std::max<qsizetype>(encoding, 0)]));
+    ini.writeBool(kOption, QStringLiteral("HeaderLine"), mmHeader1->isChecked());
+    ini.writeBool(kOption, QStringLiteral("CsvRecords"), mmCsv1->isChecked());
   }
 
   // Closing goes ahead all the same; the user learns that this run's

@@ -119,7 +119,7 @@ void TVarnopelForm::RereadInputFiles() {
 bool TVarnopelForm::MayWriteEveryCharacter() {
   UnwritableText bad;
   try {
-    bad = Session1_.findUnwritable({}, [this] { Pump().step(); });
+    bad = Session1_.findUnwritable(HeaderLines(), [this] { Pump().step(); });
   } catch (const std::exception&) {
     return true;  // an input that cannot be read again fails the run itself, with its message
   }
@@ -135,7 +135,7 @@ bool TVarnopelForm::MayWriteEveryCharacter() {
   const QString text =
       QStringLiteral(
           "出力の文字コード (%1) で書けない文字が %2 個あります。\r\n最初は %3 の %4 行目の%5 です。\r\n\r\n")
-          .arg(QString::fromStdString(CodePageName(Session1_.codePage())), FormatCount(bad.count),
+          .arg(QString::fromStdString(CodePageName(Session1_.outputCodePage())), FormatCount(bad.count),
                FileNamePart(QFile::decodeName(bad.path.c_str())), FormatCount(bad.line), character) +
       QStringLiteral("代替文字に置き換えて書き出しますか？\r\n（いいえ: 何も書き出しません）");
   return dialogs().question(text);
@@ -170,6 +170,7 @@ void TVarnopelForm::Button3ExecClick() {
     }
   }
 
+  ApplyOutputEncoding();
   if (!MayWriteEveryCharacter()) {
     StatusPanel1()->setText(FileNamePart(Edit1InFile->text()) + QStringLiteral(" の処理を打切りました"));
     return;
@@ -192,7 +193,7 @@ void TVarnopelForm::Button3ExecClick() {
   SplitResult result;
   QString failure;
   try {
-    result = Session1_.run(plan, callbacks);
+    result = Session1_.run(plan, callbacks, HeaderLines());
   } catch (const FileError& error) {
     failure = FileErrorText(error);
   } catch (const std::exception& error) {
@@ -211,6 +212,7 @@ void TVarnopelForm::Button3ExecClick() {
     StatusPanel1()->setText(Label1InFile->text() + QStringLiteral(" を ") + FormatCount(plan.files) +
                             (CheckBox3Distribute->isChecked() ? QStringLiteral(" ファイルに振分け出力しました")
                                                               : QStringLiteral(" ファイルに分割出力しました")) +
+                            OutputEncodingNote() +
                             (changed ? QStringLiteral("（変更されていた入力を読み直しました）") : QString()));
   }
   EnableWorkControls(true);

@@ -63,6 +63,9 @@ const char kSavedFile[] =
     "LineBreakCRLF=0\r\n"
     "LineBreakCR=1\r\n"
     "LineBreakLF=0\r\n"
+    "OutputEncoding=eucjp\r\n"
+    "HeaderLine=1\r\n"
+    "CsvRecords=0\r\n"
     "\r\n";
 
 }  // namespace
