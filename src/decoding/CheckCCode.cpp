@@ -220,7 +220,13 @@ bool IsValidUtf8(const unsigned char* p, size_t size, bool& hasNonAscii, const K
   while (i < size) {
     KeepAliveAt(i, next, keepAlive);
 #if defined(__SSE2__)
-    while (i + 16 <= size && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0) i += 16;
+    // ASCII runs 64 bytes at a time, then 16: most text is mostly ASCII.
+    const auto load = [p](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+    while (i + 64 <= size && _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(load(i), load(i + 16)),
+                                                            _mm_or_si128(load(i + 32), load(i + 48)))) == 0) {
+      i += 64;
+    }
+    while (i + 16 <= size && _mm_movemask_epi8(load(i)) == 0) i += 16;
     if (i >= size) break;
 #endif
     const unsigned c = p[i];
