@@ -13,20 +13,19 @@ namespace varnopel {
 
 namespace {
 
-// Calls found(offset, c) for each character of the text that the encoder
-// does not write as itself.
+// Calls found(c) for each character of the text that the encoder does not
+// write as itself.
 template <class Found>
 void Scan(std::string_view text, const OutputEncoder& encoder, Found&& found) {
-  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = begin + text.size();
-  for (const unsigned char* p = begin; p < end;) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
     if (*p < 0x80) {
       ++p;
       continue;
     }
-    const unsigned char* at = p;
     const char32_t c = NextCodePoint(p, end);
-    if (!encoder.holds(c)) found(static_cast<size_t>(at - begin), c);
+    if (!encoder.holds(c)) found(c);
   }
 }
 
@@ -48,8 +47,7 @@ void Note(UnwritableText& result, const std::string& path, int32_t codePage, int
 }  // namespace
 
 bool SameCodePageFamily(int32_t input, int32_t output) {
-  return input == output || (cp::IsUtf8(input) && cp::IsUtf8(output)) || (cp::IsUtf16(input) && cp::IsUtf16(output)) ||
-         (input == cp::Ansi && output == cp::Ansi);
+  return input == output || (cp::IsUtf8(input) && cp::IsUtf8(output)) || (cp::IsUtf16(input) && cp::IsUtf16(output));
 }
 
 UnwritableText FindUnwritable(const LineList& lines, const std::vector<InputFile>& inputs, bool csv,
@@ -80,7 +78,7 @@ UnwritableText FindUnwritable(const LineList& lines, const std::vector<InputFile
     if (after == foreign.begin()) return;
     const Range& r = *(after - 1);
     if (line.data() >= r.end) return;
-    Scan(line, encoder, [&](size_t, char32_t c) {
+    Scan(line, encoder, [&](char32_t c) {
       const std::string_view text(r.begin, static_cast<size_t>(r.end - r.begin));
       // The line is counted for the first only: it takes a walk over the text before it.
       Note(result, r.input->path, r.input->codePage,
@@ -112,7 +110,7 @@ UnwritableText FindUnwritable(const std::vector<TextSurvey>& inputs, int32_t out
       auto text = stream.take(stream.left(), got, raw);
       for (int64_t j = 0; j < got; ++j, ++text) {
         ++line;
-        Scan(*text, *encoder, [&](size_t, char32_t c) { Note(result, input.path, input.codePage, line, c); });
+        Scan(*text, *encoder, [&](char32_t c) { Note(result, input.path, input.codePage, line, c); });
       }
       if (keepAlive) keepAlive();
     }
