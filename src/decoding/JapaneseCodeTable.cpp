@@ -232,11 +232,6 @@ bool JapaneseCodeTable::holds(char32_t c) const {
   return encodeChar(c) != 0;
 }
 
-char* JapaneseCodeTable::put(char* o, const Character& ch) const {
-  if (ch.variant > 0) o = PutCodePoint(o, escapes::Marker(family_, escapes::kVariantNote + ch.variant));
-  return PutCodePoint(o, ch.c);
-}
-
 char* JapaneseCodeTable::decode(const unsigned char* p, size_t size, char* o, DecodeFlags& flags,
                                 const std::function<void()>& keepAlive) const {
   size_t nextPiece = kPiece;
@@ -255,31 +250,36 @@ char* JapaneseCodeTable::decode(const unsigned char* p, size_t size, char* o, De
     // a lead byte without its trail bytes is kept alone, and the byte after
     // it is read again (so a line end is never swallowed).
     size_t used = 1;
-    uint32_t code = 1u << 24 | b;
+    char16_t c = kNone16;
+    uint8_t variant = 0;
     switch (kind_[b]) {
-      case Single: break;
+      case Single: c = singles_[b]; break;
       case PairLead:
         if (i + 1 < size && trail_[p[i + 1]]) {
-          code = 2u << 24 | b << 8 | p[i + 1];
+          const unsigned code = b << 8 | p[i + 1];
+          c = pairs_[code];
+          variant = pairVariant_[code];
           used = 2;
         }
         break;
       case TripleLead:
         if (i + 2 < size && trail_[p[i + 1]] && trail_[p[i + 2]]) {
-          code = 3u << 24 | 0x8F0000 | p[i + 1] << 8 | p[i + 2];
+          const unsigned code = p[i + 1] << 8 | p[i + 2];
+          c = triples_[code];
+          variant = tripleVariant_[code];
           used = 3;
         }
         break;
     }
-    const Character ch = decodeCode(code);
-    if (ch.c == kNone) {
+    if (c == kNone16) {
       flags.invalid = true;
       ++flags.invalidSequences;
       o = PutBytesEscaped(o, family_, p + i, used);
     } else {
       flags.multiByte += used > 1;
-      flags.unusual |= IsUnusual(ch.c);
-      o = put(o, ch);
+      flags.unusual |= IsUnusual(c);
+      if (variant > 0) o = PutCodePoint(o, escapes::Marker(family_, escapes::kVariantNote + variant));
+      o = PutCodePoint(o, c);
     }
     i += used;
   }

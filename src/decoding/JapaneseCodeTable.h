@@ -53,7 +53,6 @@ class JapaneseCodeTable {
  private:
   explicit JapaneseCodeTable(int32_t codePage);
   void chooseCodes(const std::vector<uint32_t>& icuChoice);
-  char* put(char* o, const Character& ch) const;
 
   escapes::Family family_;
   enum Kind : uint8_t { Single, PairLead, TripleLead };
