@@ -54,35 +54,24 @@ UnwritableText FindUnwritable(const LineList& lines, const std::vector<InputFile
                               const std::vector<std::string_view>& header, int32_t outputCodePage,
                               const std::function<void()>& keepAlive) {
   UnwritableText result;
-  // The text of each input that has lines lies in one chunk, in input order.
-  struct Range {
-    const char* begin;
-    const char* end;
-    const InputFile* input;
-  };
-  std::vector<Range> foreign;
-  size_t chunk = 0;
+  // The text of each input that has lines lies in one chunk, in input order;
+  // only those of another code page are looked at.
+  std::vector<const InputFile*> foreign;
   for (const InputFile& input : inputs) {
     if ((csv ? input.records : input.lines) == 0) continue;
-    const std::string_view text = lines.chunkText(chunk++);
-    if (!SameCodePageFamily(input.codePage, outputCodePage)) {
-      foreign.push_back({text.data(), text.data() + text.size(), &input});
-    }
+    foreign.push_back(SameCodePageFamily(input.codePage, outputCodePage) ? nullptr : &input);
   }
-  if (foreign.empty()) return result;
-  std::sort(foreign.begin(), foreign.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+  if (std::none_of(foreign.begin(), foreign.end(), [](const InputFile* f) { return f != nullptr; })) return result;
   const OutputEncoder encoder(outputCodePage);
   auto scanLine = [&](std::string_view line) {
-    auto after = std::upper_bound(foreign.begin(), foreign.end(), line.data(),
-                                  [](const char* p, const Range& r) { return p < r.begin; });
-    if (after == foreign.begin()) return;
-    const Range& r = *(after - 1);
-    if (line.data() >= r.end) return;
+    const size_t k = lines.chunkOf(line.data());
+    const InputFile* input = k < foreign.size() ? foreign[k] : nullptr;
+    if (input == nullptr) return;
     Scan(line, encoder, [&](char32_t c) {
-      const std::string_view text(r.begin, static_cast<size_t>(r.end - r.begin));
       // The line is counted for the first only: it takes a walk over the text before it.
-      Note(result, r.input->path, r.input->codePage,
-           result.count == 0 ? LineAt(text, static_cast<size_t>(line.data() - r.begin), r.input->lineBreak) : 0, c);
+      const std::string_view text = lines.chunkText(k);
+      Note(result, input->path, input->codePage,
+           result.count == 0 ? LineAt(text, static_cast<size_t>(line.data() - text.data()), input->lineBreak) : 0, c);
     });
   };
   for (std::string_view line : header) scanLine(line);

@@ -50,22 +50,30 @@ size_t LineList::appendText(std::shared_ptr<const TextChunk> text, std::string_v
   }
   const size_t added = lines_.size() - before;
   mayHoldLoneSurrogates_ |= text->holdsLoneSurrogates();
-  ranges_.insert(
-      std::upper_bound(ranges_.begin(), ranges_.end(), view,
-                       [](std::string_view a, std::string_view b) { return std::less<>()(a.data(), b.data()); }),
-      view);
+  const Range range{view.data(), chunks_.size()};
+  ranges_.insert(std::upper_bound(ranges_.begin(), ranges_.end(), range,
+                                  [](const Range& a, const Range& b) { return std::less<>()(a.begin, b.begin); }),
+                 range);
   chunks_.push_back(std::move(text));
   return added;
 }
 
+size_t LineList::chunkOf(const char* p) const {
+  auto it = std::upper_bound(ranges_.begin(), ranges_.end(), p,
+                             [](const char* q, const Range& r) { return std::less<>()(q, r.begin); });
+  if (it == ranges_.begin()) return npos;
+  const size_t k = (--it)->chunk;
+  const std::string_view text = chunks_[k]->view();
+  return std::less_equal<>()(p, text.data() + text.size()) ? k : npos;
+}
+
 std::string_view LineList::withBreak(std::string_view line) const {
+  const size_t k = chunkOf(line.data());
+  if (k == npos) return line;
+  const std::string_view text = chunks_[k]->view();
   const char* at = line.data() + line.size();
-  auto it = std::upper_bound(ranges_.begin(), ranges_.end(), line.data(),
-                             [](const char* p, std::string_view r) { return std::less<>()(p, r.data()); });
-  if (it == ranges_.begin()) return line;
-  const std::string_view range = *--it;
-  const char* end = range.data() + range.size();
-  if (at >= end || at < range.data()) return line;
+  const char* end = text.data() + text.size();
+  if (at >= end) return line;
   size_t extra = 0;
   if (*at == '\r') extra = at + 1 < end && at[1] == '\n' ? 2 : 1;
   else if (*at == '\n') extra = 1;

@@ -36,8 +36,11 @@ class LineList {
 
   void clear();
 
-  // The text of the k-th file appended that had lines, in order.
+  // The text of the k-th file appended that had lines, in order, and the k
+  // whose text holds p (npos for none).
+  static constexpr size_t npos = static_cast<size_t>(-1);
   std::string_view chunkText(size_t k) const { return chunks_[k]->view(); }
+  size_t chunkOf(const char* p) const;
 
   // Whether some text appended may hold lone surrogates (read from UTF-16).
   bool mayHoldLoneSurrogates() const { return mayHoldLoneSurrogates_; }
@@ -54,9 +57,13 @@ class LineList {
  private:
   std::vector<std::shared_ptr<const TextChunk>> chunks_;
   std::vector<Line> lines_;
-  // Where each chunk's text lies, ordered by address, to find the bytes
-  // after a line.
-  std::vector<std::string_view> ranges_;
+  // Where each chunk's text starts, ordered by address, to find the chunk
+  // of a line.
+  struct Range {
+    const char* begin;
+    size_t chunk;
+  };
+  std::vector<Range> ranges_;
   bool mayHoldLoneSurrogates_ = false;
 };
 
