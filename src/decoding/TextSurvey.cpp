@@ -339,8 +339,9 @@ TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::strin
   return Survey(path, codePage, lineBreak, keepAlive, csv, delimiter, 0);
 }
 
-bool AnyUtf16(const std::vector<TextSurvey>& inputs) {
-  return std::any_of(inputs.begin(), inputs.end(), [](const TextSurvey& s) { return cp::IsUtf16(s.codePage); });
+bool AnyMayHoldEscapes(const std::vector<TextSurvey>& inputs) {
+  return std::any_of(inputs.begin(), inputs.end(),
+                     [](const TextSurvey& s) { return !cp::IsUtf8(s.codePage) && s.codePage != cp::Ansi; });
 }
 
 bool SurveyStillHolds(const TextSurvey& survey) {

@@ -63,8 +63,9 @@ struct TextSurvey {
 TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::string& lineBreak,
                           const KeepAlive& keepAlive = {}, bool csv = false, char delimiter = 0);
 
-// Whether any of the inputs is UTF-16, whose text may hold lone surrogates.
-bool AnyUtf16(const std::vector<TextSurvey>& inputs);
+// Whether the text of any input may hold what UTF-8 output must not copy as
+// it is: lone surrogates, escaped bytes, markers (all but UTF-8 and ANSI).
+bool AnyMayHoldEscapes(const std::vector<TextSurvey>& inputs);
 
 // Whether the file at the path is still the one surveyed (size and time).
 bool SurveyStillHolds(const TextSurvey& survey);

@@ -16,10 +16,6 @@ namespace varnopel {
 
 class JapaneseCodeTable;
 
-// Whether text read in the code page may hold what UTF-8 output must not
-// copy as it is: lone surrogates, escaped bytes, markers.
-inline bool MayHoldEscapes(int32_t codePage) { return !cp::IsUtf8(codePage) && codePage != cp::Ansi; }
-
 // The code page the files are written in, and whether they start with a
 // byte-order mark (only UTF-8 and UTF-16 have one).
 struct OutputEncoding {

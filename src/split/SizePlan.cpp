@@ -119,10 +119,7 @@ SizePlan PlanBySize(const LineList& lines, const std::vector<std::string_view>& 
 SizePlan PlanStreamBySize(const std::vector<TextSurvey>& inputs, OutputEncoding encoding, std::string_view lineBreak,
                           std::string_view missingBreak, int64_t headerLines, int64_t n, int64_t limit,
                           const KeepAlive& keepAlive) {
-  Measure measure(
-      encoding,
-      std::any_of(inputs.begin(), inputs.end(), [](const TextSurvey& s) { return MayHoldEscapes(s.codePage); }),
-      lineBreak, missingBreak);
+  Measure measure(encoding, AnyMayHoldEscapes(inputs), lineBreak, missingBreak);
   LineStream stream(inputs, encoding.codePage, lineBreak, lineBreak.empty());
   // Walks the next `count` lines, giving each to `visit`; the lines live in
   // the stream's block until the next is read.

@@ -34,8 +34,7 @@ class Run {
         plan_(plan),
         n_(n),
         callbacks_(callbacks),
-        encoder_(encoding, std::any_of(inputs.begin(), inputs.end(),
-                                       [](const TextSurvey& s) { return MayHoldEscapes(s.codePage); })) {}
+        encoder_(encoding, AnyMayHoldEscapes(inputs)) {}
 
   SplitResult blocks(int64_t headerLines);
   SplitResult dealt(int64_t headerLines);
