@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace varnopel {
@@ -47,12 +48,32 @@ struct Utf16Units {
 
 }  // namespace
 
-int CompareOrdinal(std::string_view a, std::string_view b) {
+namespace {
+
+// Where a and b first differ (their common length when one begins the
+// other), eight bytes at a time: lines being sorted share long beginnings.
+size_t FirstDifference(std::string_view a, std::string_view b) {
+  static_assert(std::endian::native == std::endian::little);
   const size_t common = std::min(a.size(), b.size());
   size_t i = 0;
+  for (; i + 8 <= common; i += 8) {
+    uint64_t x = 0, y = 0;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return i + static_cast<size_t>(__builtin_ctzll(x ^ y) / 8);  // the first byte in memory
+  }
+  while (i < common && a[i] == b[i]) ++i;
+  return i;
+}
+
+bool Inside(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+int CompareOrdinal(std::string_view a, std::string_view b) {
+  const size_t common = std::min(a.size(), b.size());
   // Byte order is UTF-16 order until the first difference.
-  const auto mismatch = std::mismatch(a.begin(), a.begin() + static_cast<ptrdiff_t>(common), b.begin());
-  i = static_cast<size_t>(mismatch.first - a.begin());
+  size_t i = FirstDifference(a, b);
   if (i == common) return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
   const unsigned x = static_cast<unsigned char>(a[i]);
   const unsigned y = static_cast<unsigned char>(b[i]);
@@ -60,8 +81,7 @@ int CompareOrdinal(std::string_view a, std::string_view b) {
   // Compare code units from the start of the character that differs. The
   // bytes before i are the same in both, so stepping back while either side
   // is inside a character finds the same start for both.
-  auto inside = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
-  while (i > 0 && (inside(a[i]) || inside(b[i]))) --i;
+  while (i > 0 && (Inside(a[i]) || Inside(b[i]))) --i;
   const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
   const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
   Utf16Units ua{pa + i, pa + a.size()};
@@ -135,6 +155,15 @@ int CompareLogicalPlain(std::string_view a, std::string_view b) {
 }
 
 int CompareLogical(std::string_view a, std::string_view b) {
+  // The bytes both share compare equal, so the walk starts where they part:
+  // at the start of the character there, or of the number it is in. A
+  // U+0000 among them ends both texts alike.
+  size_t same = FirstDifference(a, b);
+  if (std::memchr(a.data(), 0, same)) return 0;
+  while (same > 0 && ((same < a.size() && Inside(a[same])) || (same < b.size() && Inside(b[same])))) --same;
+  while (same > 0 && static_cast<unsigned>(a[same - 1] - '0') < 10u) --same;
+  a.remove_prefix(same);
+  b.remove_prefix(same);
   // Most text is ASCII: fold it without ICU and find U+0000 on the way
   // instead of beforehand. At the first other byte on either side the plain
   // walk takes over where this one stands, between two characters.
