@@ -34,7 +34,7 @@ _varnopel_split()
             COMPREPLY=($(compgen -W 'same utf8 utf8-bom sjis eucjp jis utf16le utf16be ansi' -- "$cur"))
             return
             ;;
-        --out)
+        --out | --temp-dir)
             _filedir -d
             return
             ;;
@@ -55,7 +55,7 @@ _varnopel_split()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--files --lines --head --size --deal --reverse
-            --shuffle --seed --sort --dedup --order --name-order --csv --delimiter --out
+            --shuffle --seed --sort --dedup --order --memory --temp-dir --name-order --csv --delimiter --out
             --encoding --eol --digits
             --only --header --force --replace --plan --detect --quiet -q --help -h
             --version -V --' -- "$cur"))

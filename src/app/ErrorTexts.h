@@ -1,6 +1,7 @@
 #pragma once
 // The window's words for what the system and the reader report: every box
 // that names a failed file gives its reason in Japanese from here.
+#include <QFile>
 #include <QString>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 
 #include "app/TVarnopelFormPrivate.h"
 #include "session/LoadEvents.h"
+#include "split/FileError.h"
 
 namespace varnopel {
 
@@ -69,6 +71,24 @@ inline QString ReadFailureReason(const ReadFailure& failure) {
     text = QString::fromStdString(reason);  // rare enough to stay in the reader's words
   }
   return text.isEmpty() ? QString() : QStringLiteral("\r\n") + text;
+}
+
+// The window's words for a file that failed; the command line has its own.
+inline QString FileErrorText(const FileError& error) {
+  const QString path = QFile::decodeName(error.path().c_str());
+  const QString reason = error.error() != 0 ? SystemErrorJapanese(error.error()) : QString();
+  switch (error.kind()) {
+    case FileError::Kind::Create:
+      return QStringLiteral("ファイル \"") + path + QStringLiteral("\" を作成できません。") + reason;
+    case FileError::Kind::Write:
+      return QStringLiteral("ファイル \"") + path + QStringLiteral("\" に書き込めません。") + reason;
+    case FileError::Kind::Temporary:
+      return QStringLiteral("フォルダ \"") + path + QStringLiteral("\" に一時ファイルを書き込めません。") + reason;
+    case FileError::Kind::Read:
+      return QStringLiteral("読み込めませんでした\r\n") + path + (reason.isEmpty() ? QString() : "\r\n" + reason);
+    case FileError::Kind::Changed: break;
+  }
+  return QStringLiteral("読み込めませんでした\r\n") + path + QStringLiteral("\r\n分割中に変更されました");
 }
 
 }  // namespace varnopel

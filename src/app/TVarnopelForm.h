@@ -307,8 +307,12 @@ class TVarnopelForm : public QMainWindow {
   // Brings the lines into memory for a reordering; false (with the reason
   // shown) when they do not fit or a file cannot be read.
   bool HoldTextForReordering();
+  // A reordering past the memory budget, through temporary files, with
+  // progress and Cancel; false when cancelled or failed (said), the list
+  // then as it was.
+  bool ReorderOnDisk(SplitSession::DiskStep step, const QString& busyText, int64_t& removed);
   void RunReordering(const QString& busyText, const QString& doneText, bool progress, bool cancelButton,
-                     const std::function<void()>& work);
+                     SplitSession::DiskStep step, const std::function<void()>& work);
   // Execute reads the input files again when their order was changed.
   void RereadInputFiles();
 

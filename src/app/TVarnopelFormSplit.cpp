@@ -25,22 +25,6 @@ namespace {
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// The window's words for a file that failed; the command line has its own.
-QString FileErrorText(const FileError& error) {
-  const QString path = QFile::decodeName(error.path().c_str());
-  const QString reason = error.error() != 0 ? SystemErrorJapanese(error.error()) : QString();
-  switch (error.kind()) {
-    case FileError::Kind::Create:
-      return QStringLiteral("ファイル \"") + path + QStringLiteral("\" を作成できません。") + reason;
-    case FileError::Kind::Write:
-      return QStringLiteral("ファイル \"") + path + QStringLiteral("\" に書き込めません。") + reason;
-    case FileError::Kind::Read:
-      return QStringLiteral("読み込めませんでした\r\n") + path + (reason.isEmpty() ? QString() : "\r\n" + reason);
-    case FileError::Kind::Changed: break;
-  }
-  return QStringLiteral("読み込めませんでした\r\n") + path + QStringLiteral("\r\n分割中に変更されました");
-}
-
 }  // namespace
 
 // Answers the engine from the window's controls, which are read again for

@@ -30,12 +30,12 @@ uint64_t ParseNumber(const std::string& option, const std::string& text, uint64_
 
 // Bytes as split reads them: K, M, G, T count in 1024s (also KiB …), KB,
 // MB, GB, TB in 1000s.
-int64_t ParseSize(const std::string& text) {
+int64_t ParseSize(const std::string& text, const std::string& option = "--size") {
   const size_t digits = text.find_first_not_of("0123456789");
   const std::string number = text.substr(0, digits);
   const std::string suffix = digits == std::string::npos ? "" : text.substr(digits);
   const auto bad = [&](const std::string& why) {
-    return UsageError("--size expects bytes, optionally with K, M, G, T (1024) or KB, MB, GB, TB (1000): " + why);
+    return UsageError(option + " expects bytes, optionally with K, M, G, T (1024) or KB, MB, GB, TB (1000): " + why);
   };
   if (number.empty()) throw bad("\"" + text + "\"");
   int64_t scale = 1;
@@ -47,7 +47,7 @@ int64_t ParseSize(const std::string& text) {
     for (size_t k = 0; k <= unit; ++k) scale *= rest == "B" ? 1000 : 1024;
   }
   constexpr uint64_t kMax = std::numeric_limits<int64_t>::max();
-  const uint64_t value = ParseNumber("--size", number, kMax);
+  const uint64_t value = ParseNumber(option, number, kMax);
   if (value == 0) throw bad("it must be 1 or more");
   if (value > kMax / static_cast<uint64_t>(scale)) throw bad("\"" + text + "\" is too large");
   return static_cast<int64_t>(value) * scale;
@@ -166,6 +166,12 @@ Options ParseOptions(int argc, char** argv) {
       else throw UsageError("--sort expects asc or desc, not \"" + v + "\"");
     } else if (arg == "--seed") {
       o.seed = ParseNumber(arg, value(), std::numeric_limits<uint64_t>::max());
+    } else if (arg == "--memory") {
+      o.memory = ParseSize(value(), arg);
+      if (*o.memory < (int64_t{1} << 20)) throw UsageError("--memory must be 1M or more");
+    } else if (arg == "--temp-dir") {
+      o.tempDir = value();
+      if (o.tempDir.empty()) throw UsageError("--temp-dir needs a folder");
     } else if (arg == "--order") {
       o.lineOrder = ParseOrder(arg, value());
     } else if (arg == "--name-order") {
@@ -253,6 +259,15 @@ Reordering, applied in the order given:
   --order numeric|dictionary
                    comparison for --sort: numeric (1, 2, 10; case ignored,
                    the default) or dictionary (1, 10, 2; case counts)
+  --memory SIZE    memory for reordering (SIZE as for --size, at least 1M):
+                   inputs that fit are reordered in memory, larger ones
+                   through temporary files (sorted runs merged, buckets for
+                   duplicates and shuffling, blocks reversed); default: half
+                   the memory available, within any address-space limit.
+                   Past memory, lines that --sort finds equal keep their
+                   input order
+  --temp-dir DIR   folder for the temporary files of reordering (default
+                   $TMPDIR, else /tmp); they are removed on every way out
 
 Input:
   --name-order numeric|dictionary

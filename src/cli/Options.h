@@ -45,6 +45,8 @@ struct Options {
   std::vector<Step> steps;  // reorderings, in the order given
   SortOrder lineOrder = SortOrder::Numeric;
   std::optional<uint64_t> seed;
+  std::optional<int64_t> memory;  // bytes for reordering; absent: half the memory available
+  std::string tempDir;            // of temporary files; empty: $TMPDIR, else /tmp
 
   std::string outFolder;  // empty: beside the last input
   LineBreakChoice eol = LineBreakChoice::Keep;

@@ -18,10 +18,17 @@
 #include "split/OutputFile.h"
 #include "split/OutputFileName.h"
 #include "split/SystemErrorText.h"
+#include "workspace/ExternalReorder.h"
 
 namespace varnopel::cli {
 
 namespace {
+
+volatile std::sig_atomic_t gSignal = 0;
+extern "C" void OnSignal(int signal) { gSignal = signal; }
+
+// Stops the run between lines; unwinding removes the file in hand.
+struct Interrupted {};
 
 // Control characters would garble a terminal or a tab-separated listing.
 std::string Printable(std::string_view text) {
@@ -101,6 +108,9 @@ class LoadReport : public LoadEvents {
     if (csv_) std::cout << '\t' << file.records;
     std::cout << '\n';
   }
+  void keepAlive() override {
+    if (gSignal) throw Interrupted{};
+  }
   bool fileFailed(size_t, size_t, const std::string& path, const ReadFailure& failure) override {
     progress_.clear();
     Fail("cannot read " + Printable(path) + ": " + failure.reason);
@@ -114,7 +124,7 @@ class LoadReport : public LoadEvents {
   Progress& progress_;
 };
 
-void Reorder(const Options& o, SplitSession& session) {
+void Reorder(const Options& o, SplitSession& session, Progress& progress) {
   std::mt19937_64 random;
   if (o.seed) {
     random.seed(*o.seed);
@@ -122,6 +132,31 @@ void Reorder(const Options& o, SplitSession& session) {
     std::random_device device;
     std::seed_seq seq{device(), device(), device(), device()};
     random.seed(seq);
+  }
+  if (!session.textHeld()) {
+    // Past memory: through temporary files, which go on every way out.
+    for (const Step step : o.steps) {
+      using D = SplitSession::DiskStep;
+      const D disk = step == Step::Reverse          ? D::Reverse
+                     : step == Step::Shuffle        ? D::Shuffle
+                     : step == Step::SortAscending  ? D::SortAscending
+                     : step == Step::SortDescending ? D::SortDescending
+                                                    : D::DedupKeepingOrder;
+      const std::string name = step == Step::Reverse   ? "reversing"
+                               : step == Step::Shuffle ? "shuffling"
+                               : step == Step::Dedup   ? "removing duplicates"
+                                                       : "sorting";
+      try {
+        session.reorderOnDisk(disk, o.lineOrder, random, [&](int64_t done, int64_t total) {
+          progress.show("varnopel-split: " + name + " on disk " + std::to_string(done * 100 / total) + "%");
+          return gSignal != 0;
+        });
+      } catch (const ReorderCanceled&) {
+        throw Interrupted{};
+      }
+    }
+    progress.clear();
+    return;
   }
   for (const Step step : o.steps) {
     switch (step) {
@@ -138,12 +173,6 @@ void Reorder(const Options& o, SplitSession& session) {
     }
   }
 }
-
-volatile std::sig_atomic_t gSignal = 0;
-extern "C" void OnSignal(int signal) { gSignal = signal; }
-
-// Stops the run between lines; unwinding removes the file in hand.
-struct Interrupted {};
 
 // The output folder cannot take new files.
 struct FolderError {
@@ -319,7 +348,8 @@ std::string FolderOf(const std::string& path) {
 int ExitStatus(FileError::Kind kind) {
   switch (kind) {
     case FileError::Kind::Create:
-    case FileError::Kind::Write: return kExitWrite;
+    case FileError::Kind::Write:
+    case FileError::Kind::Temporary: return kExitWrite;
     case FileError::Kind::Read:
     case FileError::Kind::Changed: break;
   }
@@ -381,27 +411,29 @@ int Split(const Options& o, Progress& progress, RunState& state) {
   SplitSession::SortNames(names, o.nameOrder);
 
   SplitSession session;
-  // Without a reordering the lines are read from the files as they are
-  // written, in memory that does not grow with them.
-  const bool reorder = !o.steps.empty() && !o.detect;
-  session.setStreaming(!reorder);
-  if (reorder) {
-    // Said before anything is read, rather than when memory runs out.
-    const SplitSession::MemoryNeed need = SplitSession::MemoryToHold(names);
-    if (!need.fits()) {
-      Fail("not memory enough to reorder: the input needs about " + std::to_string(need.neededMegabytes) +
-           " MB in memory, and " + std::to_string(need.availableMegabytes) +
-           " MB are available; nothing was written (without a reordering any size works)");
-      return kExitUnreadable;
-    }
-  }
+  // The lines are read from the files as they are written, in memory that
+  // does not grow with them; a reordering holds them in memory when they
+  // fit the budget, and goes through temporary files when not.
+  session.setStreaming(true);
   session.setCsv(o.csv, o.delimiter);
   session.setOutputEncoding(o.encoding, o.mark);
+  session.setReorderMemory(o.memory.value_or(0));
+  session.setTempFolder(o.tempDir);
+  // A signal stops the reading, reordering and measuring, too.
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+
   LoadReport report(o.detect, o.csv, progress);
   session.load(names, report);
   progress.clear();
   if (report.failed) return kExitUnreadable;
   if (o.detect) return kExitOk;
+  if (!o.steps.empty() && session.reordersInMemory()) {
+    if (!session.holdText(report)) return kExitUnreadable;
+    progress.clear();
+  }
 
   // The header is the input's first lines as read: no reordering moves
   // them, and duplicate removal does not see them.
@@ -410,7 +442,7 @@ int Split(const Options& o, Progress& progress, RunState& state) {
                      std::to_string(session.lineCount()) + " lines read");
   }
   const std::vector<std::string_view> header = session.takeHeader(static_cast<size_t>(o.header));
-  Reorder(o, session);
+  Reorder(o, session, progress);
 
   const int64_t n = session.lineCount();
   if (n == 0) {
@@ -418,11 +450,6 @@ int Split(const Options& o, Progress& progress, RunState& state) {
     return kExitOk;
   }
   const std::string lineBreak = session.outputLineBreak(o.eol);
-  // A signal stops the measuring of --size, too.
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
 
   const SplitPlan plan = o.mode == SplitMode::Size ? PlanBySize(o, session, lineBreak, header, progress)
                                                    : session.plan(o.mode, PlanValue(o, n));

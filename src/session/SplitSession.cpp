@@ -11,8 +11,11 @@
 #include "decoding/FileSystemCalls.h"
 #include "workspace/Compare.h"
 #include "split/LineStream.h"
-#include "split/StreamSplit.h"
+#include "split/HeldLines.h"
+#include "split/SurveyedLines.h"
+#include "workspace/ExternalReorder.h"
 #include "workspace/ReadMemory.h"
+#include "workspace/TempFile.h"
 
 namespace varnopel {
 
@@ -85,6 +88,7 @@ void SplitSession::SortNames(std::vector<std::string>& names, SortOrder order) {
 
 void SplitSession::clear() {
   lines_.clear();
+  spool_.reset();
   inputs_.clear();
   surveys_.clear();
   held_ = false;
@@ -196,8 +200,72 @@ bool SplitSession::holdText(LoadEvents& events) {
   return true;
 }
 
+int64_t SplitSession::reorderMemory() const {
+  if (reorderMemory_ > 0) return reorderMemory_;
+  const int64_t available = MegabytesAvailable();
+  constexpr int64_t kMiB = int64_t{1} << 20;
+  return available < 0 ? int64_t{1} << 30 : std::max<int64_t>(16, available / 2) * kMiB;
+}
+
+std::string SplitSession::tempFolder() const { return tempFolder_.empty() ? TempFile::DefaultFolder() : tempFolder_; }
+
+bool SplitSession::reordersInMemory() const {
+  if (textHeld()) return true;
+  if (spool_) return false;
+  return memoryToHold().neededMegabytes * (int64_t{1} << 20) <= reorderMemory();
+}
+
+int64_t SplitSession::reorderOnDisk(DiskStep step, SortOrder order, std::mt19937_64& random,
+                                    const std::function<bool(int64_t, int64_t)>& poll) {
+  const SurveyedLines surveyed(surveys_);
+  const WorkingLines& from = spool_ ? static_cast<const WorkingLines&>(*spool_) : surveyed;
+  const int64_t headerCount = spool_ ? static_cast<int64_t>(spool_->header().size()) : headerLines_;
+  const int64_t n = from.count() - headerCount;
+  // Working text throughout: lines of any code page compare as text, and
+  // the split writes them back in the output's.
+  const std::unique_ptr<LineSource> in = from.open(cp::NotText, {}, true);
+  std::vector<std::string> header;
+  for (int64_t left = headerCount; left > 0 && in->ready();) {
+    bool raw = false;
+    const auto lines = in->take(left, raw);
+    for (const std::string_view line : lines) header.emplace_back(line);
+    left -= static_cast<int64_t>(lines.size());
+  }
+  int64_t bytes = 0;
+  if (spool_) {
+    for (const auto& part : spool_->parts()) bytes += part->bytes();
+  } else {
+    // Decoded text may take twice the bytes of a double-byte code page.
+    for (const TextSurvey& survey : surveys_) bytes += survey.size * (cp::IsUtf8(survey.codePage) ? 1 : 2);
+  }
+  const ReorderBudget budget{reorderMemory(), tempFolder(), poll};
+  int64_t removed = 0;
+  LineParts parts;
+  switch (step) {
+    case DiskStep::Reverse: parts = ReverseExternally(*in, n, budget); break;
+    case DiskStep::Shuffle: parts = ShuffleExternally(*in, n, bytes, random, budget); break;
+    case DiskStep::SortAscending: parts = SortExternally(*in, n, order, false, budget); break;
+    case DiskStep::SortDescending: parts = SortExternally(*in, n, order, true, budget); break;
+    case DiskStep::Dedup:
+    case DiskStep::DedupKeepingOrder: {
+      parts = DedupExternally(*in, n, bytes, budget, removed);
+      if (step == DiskStep::Dedup) {
+        // As the removal in memory leaves them: the reverse of first occurrence.
+        const SpooledLines kept({}, std::move(parts), false);
+        const std::unique_ptr<LineSource> again = kept.open(cp::NotText, {}, true);
+        parts = ReverseExternally(*again, n - removed, budget);
+      }
+      break;
+    }
+  }
+  const bool escapes = spool_ ? spool_->mayHoldEscapes() : AnyMayHoldEscapes(surveys_);
+  spool_ = std::make_unique<SpooledLines>(std::move(header), std::move(parts), escapes);
+  return removed;
+}
+
 int64_t SplitSession::lineCount() const {
   if (textHeld()) return static_cast<int64_t>(lines_.count());
+  if (spool_) return spool_->count() - static_cast<int64_t>(spool_->header().size());
   int64_t n = 0;
   for (const TextSurvey& s : surveys_) n += s.lines;
   return n - headerLines_;
@@ -208,22 +276,33 @@ void SplitSession::forEachLine(const std::function<void(std::string_view)>& visi
     for (size_t i = 0; i < lines_.count(); ++i) visit(lines_[i]);
     return;
   }
+  if (spool_) {
+    const std::unique_ptr<LineSource> source = spool_->open(cp::NotText, "\n", false);
+    auto skip = static_cast<int64_t>(spool_->header().size());
+    while (source->ready()) {
+      bool raw = false;
+      for (const std::string_view line : source->take(source->left(), raw)) {
+        if (skip > 0) --skip;
+        else visit(line);
+      }
+    }
+    return;
+  }
   // Output in UTF-8 without a mark: every line comes decoded.
   LineStream stream(surveys_, cp::NotText, {});
   int64_t skip = headerLines_;
   while (stream.ready()) {
-    int64_t got = 0;
     bool raw = false;
-    auto line = stream.take(stream.left(), got, raw);
-    for (int64_t j = 0; j < got; ++j, ++line) {
+    for (const std::string_view line : stream.take(stream.left(), raw)) {
       if (skip > 0) --skip;
-      else visit(*line);
+      else visit(line);
     }
   }
 }
 
 std::vector<std::string> SplitSession::changedInputs() const {
   std::vector<std::string> changed;
+  if (spool_) return changed;  // the lines are no longer read from the inputs
   for (const TextSurvey& s : surveys_) {
     if (!SurveyStillHolds(s)) changed.push_back(s.path);
   }
@@ -231,6 +310,10 @@ std::vector<std::string> SplitSession::changedInputs() const {
 }
 
 std::vector<std::string_view> SplitSession::takeHeader(size_t k) {
+  if (spool_) {
+    spool_->takeHeader(static_cast<int64_t>(k));
+    return {};
+  }
   if (!textHeld()) {
     headerLines_ += std::min<int64_t>(static_cast<int64_t>(k), lineCount());
     return {};
@@ -268,6 +351,10 @@ OutputEncoding SplitSession::outputEncoding() const {
 SizePlan SplitSession::planBySize(int64_t limit, std::string_view lineBreak,
                                   const std::vector<std::string_view>& header, const KeepAlive& keepAlive) const {
   const std::string missing = outputLineBreak(LineBreakChoice::Same);
+  if (spool_) {
+    return PlanBySize(*spool_, static_cast<int64_t>(spool_->header().size()), outputEncoding(), lineBreak, missing,
+                      limit, keepAlive);
+  }
   if (!textHeld()) {
     return PlanStreamBySize(surveys_, outputEncoding(), lineBreak, missing, headerLines_, lineCount(), limit,
                             keepAlive);
@@ -286,8 +373,11 @@ SplitResult SplitSession::run(const SplitPlan& plan, SplitCallbacks& callbacks,
   const OutputEncoding encoding = outputEncoding();
   const bool markAdded = outputCodePage_ == kInputCodePage && codePage_ == cp::Utf8 && encoding.mark;
   SessionCallbacks session(callbacks, codePage_, markAdded, outputLineBreak(LineBreakChoice::Same));
-  if (!textHeld()) return RunStreamSplit(surveys_, encoding, plan, lineCount(), session, headerLines_);
-  return RunSplit(lines_, encoding, plan, session, header);
+  if (spool_) {
+    return RunSplit(*spool_, encoding, plan, static_cast<int64_t>(spool_->header().size()), session);
+  }
+  if (!textHeld()) return RunSplit(SurveyedLines(surveys_), encoding, plan, headerLines_, session);
+  return RunSplit(HeldLines(lines_, header), encoding, plan, static_cast<int64_t>(header.size()), session);
 }
 
 }  // namespace varnopel

@@ -15,6 +15,7 @@
 #include "session/LoadEvents.h"
 #include "session/UnwritableText.h"
 #include "split/SplitCallbacks.h"
+#include "split/SpooledLines.h"
 #include "split/SplitPlan.h"
 #include "split/SizePlan.h"
 #include "split/SplitRun.h"
@@ -82,12 +83,38 @@ class SplitSession {
   // rebuilding the line list; the inputs become those read.
   void reread(const std::vector<std::string>& order, LoadEvents& events);
 
+  // The reorderings of the lines in memory.
   void reverse() { ReverseLines(lines_); }
   void shuffle(std::mt19937_64& random) { ShuffleLines(lines_, random); }
   void sort(SortOrder order, bool descending) { SortLines(lines_, order, descending); }
   DedupResult removeDuplicates(const std::function<bool(int64_t, bool)>& poll) {
     return RemoveDuplicates(lines_, poll);
   }
+
+  // Reorderings past memory. The budget in bytes (0: half the memory
+  // available, within any address-space limit) and the folder of the
+  // temporary files (empty: $TMPDIR, else /tmp).
+  void setReorderMemory(int64_t bytes) { reorderMemory_ = bytes; }
+  int64_t reorderMemory() const;
+  void setTempFolder(std::string folder) { tempFolder_ = std::move(folder); }
+  std::string tempFolder() const;
+  // Whether a reordering now works on the lines in memory: they are there,
+  // or holding them fits the budget (holdText then brings them). Otherwise
+  // it goes through temporary files (reorderOnDisk).
+  bool reordersInMemory() const;
+  // Whether the lines are in the temporary files of a reordering.
+  bool spooled() const { return spool_ != nullptr; }
+  enum class DiskStep { Reverse, Shuffle, SortAscending, SortDescending, Dedup, DedupKeepingOrder };
+  // Reorders the lines (after the header) through temporary files; the
+  // split then reads them from there. Dedup leaves the kept lines in the
+  // reverse order of their first occurrence, as in memory;
+  // DedupKeepingOrder in input order. Returns the lines removed. `poll`
+  // hears the work done out of all and cancels by returning true: then
+  // ReorderCanceled is thrown and nothing has changed. Throws FileError for
+  // a temporary file that cannot be written (a full disk) or an input that
+  // cannot be read again, also with nothing changed.
+  int64_t reorderOnDisk(DiskStep step, SortOrder order, std::mt19937_64& random,
+                        const std::function<bool(int64_t, int64_t)>& poll = {});
 
   // Takes the first k lines out of the split, to be written at the top of
   // every file (they stay readable while the session lives). Streamed, they
@@ -151,6 +178,9 @@ class SplitSession {
   bool readOne(const std::string& path, LoadEvents& events, size_t index, size_t count, bool& stop);
 
   LineList lines_;
+  std::unique_ptr<SpooledLines> spool_;  // after a reordering past memory
+  int64_t reorderMemory_ = 0;
+  std::string tempFolder_;
   std::vector<InputFile> inputs_;
   std::vector<TextSurvey> surveys_;  // streamed: one for each input
   bool streaming_ = false;

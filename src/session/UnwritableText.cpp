@@ -94,12 +94,10 @@ UnwritableText FindUnwritable(const std::vector<TextSurvey>& inputs, int32_t out
     LineStream stream(one, cp::NotText, {});
     int64_t line = 0;
     while (stream.ready()) {
-      int64_t got = 0;
       bool raw = false;
-      auto text = stream.take(stream.left(), got, raw);
-      for (int64_t j = 0; j < got; ++j, ++text) {
+      for (const std::string_view text : stream.take(stream.left(), raw)) {
         ++line;
-        Scan(*text, *encoder, [&](char32_t c) { Note(result, input.path, input.codePage, line, c); });
+        Scan(text, *encoder, [&](char32_t c) { Note(result, input.path, input.codePage, line, c); });
       }
       if (keepAlive) keepAlive();
     }

@@ -13,6 +13,7 @@ std::string Text(FileError::Kind kind, const std::string& path, int error) {
     case FileError::Kind::Create: return "cannot create " + path + because;
     case FileError::Kind::Write: return "cannot write " + path + because;
     case FileError::Kind::Read: return "cannot read " + path + because;
+    case FileError::Kind::Temporary: return "cannot write a temporary file in " + path + because;
     case FileError::Kind::Changed: break;
   }
   return path + " changed while it was being split";

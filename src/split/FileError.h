@@ -15,6 +15,9 @@ class FileError : public std::runtime_error {
     Write,    // an output could not be written
     Read,     // an input could not be read again
     Changed,  // an input is no longer what it was when it was surveyed
+    // a temporary file of a reordering could not be made, written or read;
+    // the path is its folder
+    Temporary,
   };
 
   // `error` is an errno value, 0 when the system gave none.

@@ -116,10 +116,15 @@ std::string_view LineStream::takeBlock() {
 }
 
 void LineStream::read() {
+  const std::string_view bytes = readBytes();
+  text_ = raw_ ? bytes : decoder_->decode(bytes);
+  cut();
+}
+
+void LineStream::cut() {
   const TextSurvey& input = inputs_[input_];
   const SurveyBlock& b = input.blocks[block_];
-  const std::string_view bytes = readBytes();
-  const std::string_view text = raw_ ? bytes : decoder_->decode(bytes);
+  const std::string_view text = text_;
   // Only the file's last block can end in a last line without a line end,
   // or in the empty line a "\r" file ending in LF gets.
   const bool last = block_ + 1 == input.blocks.size();
@@ -141,13 +146,21 @@ void LineStream::read() {
   if (static_cast<int64_t>(lines_.size()) != b.lines) Changed(input);
 }
 
-std::vector<std::string_view>::const_iterator LineStream::take(int64_t count, int64_t& got, bool& raw) {
+std::span<const std::string_view> LineStream::take(int64_t count, bool& raw) {
   if (!read_) read();
-  got = std::min(count, left());
+  const int64_t got = std::min(count, left());
   raw = raw_;
-  const auto first = lines_.cbegin() + taken_;
+  const std::span<const std::string_view> lines(lines_.data() + taken_, static_cast<size_t>(got));
   taken_ += got;
-  return first;
+  return lines;
+}
+
+void LineStream::setBreak(std::string_view outputBreak, bool ownBreaks) {
+  const bool recut = read_ && ownBreaks != ownBreaks_;
+  breakKind_ = line_ends::Of(outputBreak);
+  ownBreaks_ = ownBreaks;
+  // The lines of the block at hand are cut again, with or without their breaks.
+  if (recut) cut();
 }
 
 }  // namespace varnopel

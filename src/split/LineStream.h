@@ -12,53 +12,44 @@
 #include "decoding/TextBlockReader.h"
 #include "decoding/TextSurvey.h"
 #include "split/FileError.h"
+#include "split/LineSource.h"
 
 namespace varnopel {
 
 class LineWriter;
 
-class LineStream {
+class LineStream : public LineSource {
  public:
   // The output's code page and line break decide which bytes can be copied.
   // With `ownBreaks` every line taken holds the break it was read with (none
   // for a last line without one), and the output's break is not used.
   LineStream(const std::vector<TextSurvey>& inputs, int32_t outputCodePage, std::string_view outputBreak,
              bool ownBreaks = false);
-  ~LineStream();
+  ~LineStream() override;
 
-  // Moves to the next block with lines left; false when all are taken.
-  bool ready();
-  // Lines left in the block at hand.
-  int64_t left() const { return blockLines_ - taken_; }
+  // A batch is a block of the input file at hand.
+  bool ready() override;
+  int64_t left() const override { return blockLines_ - taken_; }
+  std::span<const std::string_view> take(int64_t count, bool& raw) override;
+  // Passes over the rest of the block at hand, unread if none of it was taken.
+  void pass() override;
+  void setBreak(std::string_view outputBreak, bool ownBreaks) override;
   // Whether the whole block at hand can be copied as it lies in the file.
-  bool copyable() const;
-  // Bytes of the block at hand in the file.
-  int64_t blockSize() const { return inputs_[input_].blocks[block_].size; }
-  // The kinds of line break in the block at hand (line_ends bits).
-  uint8_t blockEnds() const { return inputs_[input_].blocks[block_].ends; }
-  // Copies the block at hand to the writer (it must be copyable).
-  void copyTo(LineWriter& writer);
-  // Takes every line of the block at hand (it must be copyable) as the
-  // bytes they are in the file, valid until the next call.
-  std::string_view takeBlock();
-  // Whether the entries of the input at hand are CSV records, which may
-  // hold line breaks of their own.
-  bool records() const { return inputs_[input_].csv; }
-  // Throws InputChangedError for the input at hand: its bytes are not what
-  // was surveyed.
-  [[noreturn]] void changed() const;
-  // Passes over the rest of the block at hand.
-  void pass();
-  // Takes up to `count` lines of the block at hand; they stay valid until the
-  // next call. `raw` tells whether they are output bytes already (else UTF-8).
-  std::vector<std::string_view>::const_iterator take(int64_t count, int64_t& got, bool& raw);
+  bool copyable() const override;
+  int64_t blockSize() const override { return inputs_[input_].blocks[block_].size; }
+  uint8_t blockEnds() const override { return inputs_[input_].blocks[block_].ends; }
+  bool records() const override { return inputs_[input_].csv; }
+  void copyTo(LineWriter& writer) override;
+  std::string_view takeBlock() override;
+  [[noreturn]] void changed() const override;
 
-  int64_t bytesDone() const { return bytesDone_; }
-  int64_t bytesTotal() const { return bytesTotal_; }
+  int64_t bytesDone() const override { return bytesDone_; }
+  int64_t bytesTotal() const override { return bytesTotal_; }
 
  private:
   void open();
   void read();
+  void cut();
   void finishBlock();
   std::string_view readBytes();
 
@@ -74,7 +65,8 @@ class LineStream {
   std::unique_ptr<PieceDecoder> decoder_;
   int64_t blockLines_ = 0;
   int64_t taken_ = 0;
-  bool read_ = false;  // the block at hand has been read and cut
+  bool read_ = false;      // the block at hand has been read and cut
+  std::string_view text_;  // of the block read
   std::vector<std::string_view> lines_;
   int64_t bytesDone_ = 0;
   int64_t bytesTotal_ = 0;

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "decoding/CodePage.h"
-#include "split/LineStream.h"
+#include "split/HeldLines.h"
+#include "split/SurveyedLines.h"
 #include "split/OutputEncoder.h"
 
 namespace varnopel {
@@ -101,46 +102,29 @@ class Cutter {
 
 }  // namespace
 
-SizePlan PlanBySize(const LineList& lines, const std::vector<std::string_view>& header, OutputEncoding encoding,
-                    std::string_view lineBreak, std::string_view missingBreak, int64_t limit,
-                    const KeepAlive& keepAlive) {
-  Measure measure(encoding, lines.mayHoldLoneSurrogates(), lineBreak, missingBreak);
-  const auto text = [&](std::string_view line) { return lineBreak.empty() ? lines.withBreak(line) : line; };
-  int64_t headerBytes = measure.fileBytes();
-  for (const std::string_view line : header) headerBytes += measure.line(text(line), false);
-  Cutter cutter(limit, headerBytes);
-  for (size_t i = 0; i < lines.count(); ++i) {
-    cutter.addLine(measure.line(text(lines[i]), false));
-    if (keepAlive && (i & 0xFFFF) == 0xFFFF) keepAlive();
-  }
-  return cutter.finish();
-}
-
-SizePlan PlanStreamBySize(const std::vector<TextSurvey>& inputs, OutputEncoding encoding, std::string_view lineBreak,
-                          std::string_view missingBreak, int64_t headerLines, int64_t n, int64_t limit,
-                          const KeepAlive& keepAlive) {
-  Measure measure(encoding, AnyMayHoldEscapes(inputs), lineBreak, missingBreak);
-  LineStream stream(inputs, encoding.codePage, lineBreak, lineBreak.empty());
+SizePlan PlanBySize(const WorkingLines& lines, int64_t headerLines, OutputEncoding encoding, std::string_view lineBreak,
+                    std::string_view missingBreak, int64_t limit, const KeepAlive& keepAlive) {
+  Measure measure(encoding, lines.mayHoldEscapes(), lineBreak, missingBreak);
+  const std::unique_ptr<LineSource> stream = lines.open(encoding.codePage, lineBreak, lineBreak.empty());
   // Walks the next `count` lines, giving each to `visit`; the lines live in
-  // the stream's block until the next is read.
+  // the source's batch until the next is read.
   const auto each = [&](int64_t count, const auto& visit) {
-    int64_t got = 0;
     bool raw = false;
-    auto line = stream.take(count, got, raw);
-    for (int64_t j = 0; j < got; ++j, ++line) visit(measure.line(*line, raw));
-    return got;
+    const auto taken = stream->take(count, raw);
+    for (const std::string_view line : taken) visit(measure.line(line, raw));
+    return static_cast<int64_t>(taken.size());
   };
   int64_t headerBytes = measure.fileBytes();
-  for (int64_t left = headerLines; left > 0 && stream.ready();) {
+  for (int64_t left = headerLines; left > 0 && stream->ready();) {
     left -= each(left, [&](int64_t bytes) { headerBytes += bytes; });
   }
   Cutter cutter(limit, headerBytes);
-  for (int64_t left = n; left > 0 && stream.ready();) {
+  for (int64_t left = lines.count() - headerLines; left > 0 && stream->ready();) {
     // A block written as it lies takes its size in the file.
-    const int64_t block = stream.left();
-    if (stream.copyable() && block <= left && cutter.fits(stream.blockSize())) {
-      cutter.add(block, stream.blockSize());
-      stream.pass();
+    const int64_t block = stream->left();
+    if (stream->copyable() && block <= left && cutter.fits(stream->blockSize())) {
+      cutter.add(block, stream->blockSize());
+      stream->pass();
       left -= block;
     } else {
       left -= each(left, [&](int64_t bytes) { cutter.addLine(bytes); });
@@ -148,6 +132,19 @@ SizePlan PlanStreamBySize(const std::vector<TextSurvey>& inputs, OutputEncoding 
     if (keepAlive) keepAlive();
   }
   return cutter.finish();
+}
+
+SizePlan PlanBySize(const LineList& lines, const std::vector<std::string_view>& header, OutputEncoding encoding,
+                    std::string_view lineBreak, std::string_view missingBreak, int64_t limit,
+                    const KeepAlive& keepAlive) {
+  return PlanBySize(HeldLines(lines, header), static_cast<int64_t>(header.size()), encoding, lineBreak, missingBreak,
+                    limit, keepAlive);
+}
+
+SizePlan PlanStreamBySize(const std::vector<TextSurvey>& inputs, OutputEncoding encoding, std::string_view lineBreak,
+                          std::string_view missingBreak, int64_t headerLines, int64_t, int64_t limit,
+                          const KeepAlive& keepAlive) {
+  return PlanBySize(SurveyedLines(inputs), headerLines, encoding, lineBreak, missingBreak, limit, keepAlive);
 }
 
 }  // namespace varnopel

@@ -9,6 +9,7 @@
 
 #include "decoding/CheckCCode.h"
 #include "decoding/TextSurvey.h"
+#include "split/LineSource.h"
 #include "split/OutputEncoder.h"
 #include "split/SplitPlan.h"
 #include "workspace/LineList.h"
@@ -31,6 +32,15 @@ struct SizePlan {
   std::vector<Oversized> oversized;
   int64_t oversizedCount = 0;
 };
+
+// The plan for the working lines, the first `headerLines` of which are the
+// header, written in `encoding` with `lineBreak` after every line (empty:
+// each line's own, and `missingBreak` for one without, as if another line
+// followed it). Blocks that are written as they lie and fit whole are
+// counted without reading them. keepAlive runs after every batch; throws
+// what the lines' source throws.
+SizePlan PlanBySize(const WorkingLines& lines, int64_t headerLines, OutputEncoding encoding, std::string_view lineBreak,
+                    std::string_view missingBreak, int64_t limit, const KeepAlive& keepAlive = {});
 
 // The plan for the lines in memory, written in `encoding` with `lineBreak`
 // after every line, below the header lines. With an empty `lineBreak` each

@@ -1,5 +1,7 @@
 #include "split/SplitPlan.h"
 
+#include <algorithm>
+
 #include "split/SplitArithmetic.h"
 
 namespace varnopel {
@@ -26,6 +28,16 @@ SplitPlan MakeSplitPlan(SplitMode mode, int64_t n, int64_t value) {
       break;
   }
   return plan;
+}
+
+int64_t DealtTo(const SplitPlan& plan, int64_t n, int64_t i) {
+  if (plan.mode != SplitMode::Half) return i % plan.files;
+  // In turn to the two files; once one has its share, the rest go to the
+  // other, so every line is written once.
+  const int64_t h = std::clamp<int64_t>(plan.linesPerFile, 0, n);
+  const int64_t t = std::min(h, n - h);
+  if (i < 2 * t) return i % 2;
+  return h > n - h ? 0 : 1;
 }
 
 }  // namespace varnopel

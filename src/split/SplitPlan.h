@@ -19,4 +19,7 @@ struct SplitPlan {
 // a lines-per-file count or the first part's line count.
 SplitPlan MakeSplitPlan(SplitMode mode, int64_t n, int64_t value);
 
+// The file (from 0) that line i of n goes to when the lines are dealt out.
+int64_t DealtTo(const SplitPlan& plan, int64_t n, int64_t i);
+
 }  // namespace varnopel

@@ -1,7 +1,14 @@
 #include "split/SplitRun.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
 
+#include "decoding/CodePage.h"
+#include "split/HeldLines.h"
+#include "split/SurveyedLines.h"
 #include "split/LineWriter.h"
 #include "split/OutputEncoder.h"
 #include "split/OutputFile.h"
@@ -10,63 +17,297 @@ namespace varnopel {
 
 namespace {
 
-// The lines of one file: position j of the collection lies at
-// first + j * stride for j < paired, and at tail + (j - paired) after that.
-struct Collection {
-  int64_t first = 0;
-  int64_t stride = 1;
-  int64_t paired = 0;
-  int64_t tail = 0;
-  int64_t count = 0;  // lines collected
-  int64_t at(int64_t j) const { return j < paired ? first + j * stride : tail + (j - paired); }
+// At most this many files are open at once when dealing; more are dealt in
+// several passes over the input.
+constexpr int64_t kOpenFiles = 256;
+
+// A header line as read with its own break, written with the break of
+// each file.
+struct HeaderLine {
+  std::string text;
+  size_t breakBytes;
+  bool raw;
 };
 
-// Where the lines of file k lie.
-Collection Plan(const SplitPlan& plan, int64_t n, int64_t k, int64_t start, bool deal) {
-  Collection c;
-  if (!deal) {
-    c.first = start;
-    c.paired = n;  // a block: consecutive lines from start
-    return c;
-  }
-  if (plan.mode == SplitMode::Half) {
-    // Dealt in turn to the two files; once one has its share, the rest go
-    // to the other, so every line is written once.
-    const int64_t h = std::clamp<int64_t>(plan.linesPerFile, 0, n);
-    const int64_t t = std::min(h, n - h);
-    c.first = k - 1;
-    c.stride = 2;
-    c.paired = t;
-    c.tail = 2 * t;
-    return c;
-  }
-  c.first = k - 1;
-  c.stride = plan.files;
-  c.paired = n;
-  return c;
+size_t BreakBytes(std::string_view line) {
+  if (line.ends_with("\r\n")) return 2;
+  return line.ends_with('\n') || line.ends_with('\r') ? 1 : 0;
 }
 
-void WriteFile(const std::string& path, const LineList& lines, const Collection& c, OutputEncoder& encoder,
-               const std::string& lineBreak, const std::vector<std::string_view>& header, SplitCallbacks& callbacks) {
-  OutputFile file(path);
-  LineWriter writer(file, encoder, lineBreak, callbacks);
-  // An empty break: each line goes with the break it was read with.
-  const bool ownBreaks = lineBreak.empty();
-  const auto text = [&](std::string_view line) { return ownBreaks ? lines.withBreak(line) : line; };
-  for (std::string_view line : header) writer.line(text(line));
-  // In batches, so that lines scattered by a reordering can be gathered in
-  // parallel.
-  constexpr int64_t kBatch = int64_t{1} << 16;
-  std::vector<std::string_view> batch;
-  batch.reserve(static_cast<size_t>(std::min(c.count, kBatch)));
-  for (int64_t j = 0; j < c.count; j += kBatch) {
-    batch.clear();
-    const int64_t end = std::min(c.count, j + kBatch);
-    for (int64_t i = j; i < end; ++i) batch.push_back(text(lines[static_cast<size_t>(c.at(i))]));
-    writer.lines(batch);
+class Run {
+ public:
+  Run(const WorkingLines& lines, OutputEncoding encoding, const SplitPlan& plan, int64_t n, SplitCallbacks& callbacks)
+      : lines_(lines),
+        codePage_(encoding.codePage),
+        plan_(plan),
+        n_(n),
+        callbacks_(callbacks),
+        encoder_(encoding, lines.mayHoldEscapes()) {}
+
+  SplitResult blocks(int64_t headerLines);
+  SplitResult dealt(int64_t headerLines);
+
+ private:
+  std::unique_ptr<LineSource> stream() {
+    // An empty break: each line keeps the one it was read with.
+    auto s = lines_.open(codePage_, lineBreak_, lineBreak_.empty());
+    reported_ = -1;
+    return s;
   }
-  writer.finish();
-  file.commit();
+  bool ready(LineSource& s) {
+    if (!s.ready()) return false;
+    if (s.bytesDone() >= 0 && s.bytesDone() != reported_) {
+      reported_ = s.bytesDone();
+      callbacks_.bytesRead(s.bytesDone(), s.bytesTotal());
+    }
+    return true;
+  }
+  void readHeader(LineSource& s, int64_t count);
+  void writeHeader(LineWriter& w);
+  // Passes over `count` lines.
+  void skip(LineSource& s, int64_t count);
+  // Writes `count` lines, polling for a cancel after each; returns those written.
+  int64_t copy(LineSource& s, LineWriter& w, int64_t count);
+
+  const WorkingLines& lines_;
+  int32_t codePage_;
+  const SplitPlan& plan_;
+  int64_t n_;
+  SplitCallbacks& callbacks_;
+  OutputEncoder encoder_;
+  std::string lineBreak_;
+  std::vector<HeaderLine> header_;
+  int64_t progress_ = 0;
+  int64_t reported_ = -1;
+};
+
+void Run::readHeader(LineSource& s, int64_t count) {
+  header_.clear();
+  s.setBreak(lineBreak_, true);
+  while (count > 0 && ready(s)) {
+    bool raw = false;
+    const auto lines = s.take(count, raw);
+    for (const std::string_view line : lines) header_.push_back({std::string(line), BreakBytes(line), raw});
+    count -= static_cast<int64_t>(lines.size());
+  }
+  s.setBreak(lineBreak_, lineBreak_.empty());
+}
+
+void Run::writeHeader(LineWriter& w) {
+  for (const HeaderLine& h : header_) {
+    w.setRaw(h.raw);
+    w.line(lineBreak_.empty() ? std::string_view(h.text)
+                              : std::string_view(h.text).substr(0, h.text.size() - h.breakBytes));
+  }
+}
+
+void Run::skip(LineSource& s, int64_t count) {
+  while (count > 0 && ready(s)) {
+    if (s.left() <= count) {
+      count -= s.left();
+      s.pass();
+    } else {
+      bool raw = false;
+      count -= static_cast<int64_t>(s.take(count, raw).size());
+    }
+  }
+}
+
+int64_t Run::copy(LineSource& s, LineWriter& w, int64_t count) {
+  int64_t written = 0;
+  while (written < count && ready(s)) {
+    if (s.left() <= count - written && s.copyable()) {
+      const int64_t lines = s.left();
+      s.copyTo(w);
+      written += lines;
+      callbacks_.progress(progress_ += lines);
+      if (callbacks_.canceled()) return written;
+      continue;
+    }
+    bool raw = false;
+    const auto lines = s.take(count - written, raw);
+    w.setRaw(raw);
+    // The lines live in the source's batch until the next is read.
+    bool canceled = false;
+    for (size_t j = 0; j < lines.size() && !canceled; ++j) {
+      w.line(lines[j]);
+      ++written;
+      callbacks_.progress(++progress_);
+      canceled = callbacks_.canceled();
+    }
+    w.release();
+    if (canceled) return written;
+  }
+  return written;
+}
+
+SplitResult Run::blocks(int64_t headerLines) {
+  SplitResult result;
+  const int64_t F = plan_.files;
+  std::unique_ptr<LineSource> s;
+  int64_t start = 0;
+  int64_t k = 0;
+  do {
+    ++k;
+    callbacks_.fileStarted(k, F);
+    if (!s) {
+      lineBreak_ = callbacks_.lineBreak();
+      s = stream();
+      readHeader(*s, headerLines);
+    }
+    const bool written = callbacks_.isChecked(k);
+    int64_t planned = start;
+    const int64_t wanted = PlannedLineCount(plan_, n_, k, false, written, planned);
+    if (!written) {
+      callbacks_.fileSkipped(k);
+      skip(*s, std::min(planned, n_) - std::min(start, n_));
+      progress_ += planned - start;
+      start = planned;
+      callbacks_.progress(progress_);
+      continue;
+    }
+    const std::string path = callbacks_.pathFor(k);
+    if (!MayWrite(path, callbacks_, result)) {
+      if (result.canceled) return result;
+      skip(*s, wanted);
+      progress_ += wanted;
+      callbacks_.progress(progress_);
+      start += wanted;
+    } else {
+      callbacks_.fileWriting(k);
+      OutputFile file(path);
+      LineWriter writer(file, encoder_, lineBreak_, callbacks_);
+      writeHeader(writer);
+      const int64_t count = copy(*s, writer, wanted);
+      writer.finish();
+      file.commit();
+      ++result.filesWritten;
+      callbacks_.fileWritten(k, path, count);
+      start += count;
+    }
+    if (callbacks_.canceled()) {
+      result.canceled = true;
+      return result;
+    }
+  } while (k < F);
+  return result;
+}
+
+SplitResult Run::dealt(int64_t headerLines) {
+  SplitResult result;
+  const int64_t F = plan_.files;
+  // Every question first: the files are written side by side.
+  std::vector<std::string> paths(static_cast<size_t>(F));
+  for (int64_t k = 1; k <= F; ++k) {
+    callbacks_.fileStarted(k, F);
+    if (!callbacks_.isChecked(k)) {
+      callbacks_.fileSkipped(k);
+      continue;
+    }
+    std::string path = callbacks_.pathFor(k);
+    if (MayWrite(path, callbacks_, result)) paths[static_cast<size_t>(k - 1)] = std::move(path);
+    if (result.canceled) return result;
+  }
+  lineBreak_ = callbacks_.lineBreak();
+  for (int64_t first = 0; first < F; first += kOpenFiles) {
+    const int64_t last = std::min(F, first + kOpenFiles);
+    const int64_t open = last - first;
+    const size_t flush = std::clamp<size_t>((size_t{32} << 20) / static_cast<size_t>(open), 64 << 10, 1 << 20);
+    std::vector<std::unique_ptr<OutputFile>> files(static_cast<size_t>(open));
+    std::vector<std::unique_ptr<LineWriter>> writers(static_cast<size_t>(open));
+    std::vector<int64_t> counts(static_cast<size_t>(open), 0);
+    bool any = false;
+    for (int64_t k = first; k < last; ++k) {
+      const std::string& path = paths[static_cast<size_t>(k)];
+      if (path.empty()) continue;
+      callbacks_.fileWriting(k + 1);
+      const size_t at = static_cast<size_t>(k - first);
+      files[at] = std::make_unique<OutputFile>(path);
+      writers[at] = std::make_unique<LineWriter>(*files[at], encoder_, lineBreak_, callbacks_, flush);
+      any = true;
+    }
+    if (!any) continue;
+    std::unique_ptr<LineSource> s = stream();
+    readHeader(*s, headerLines);
+    for (auto& w : writers) {
+      if (w) writeHeader(*w);
+    }
+    // Each pass reads all the lines again; progress counts them once.
+    progress_ = 0;
+    int64_t i = 0;
+    const bool half = plan_.mode == SplitMode::Half;
+    // The output's break ends every line of a block that could be copied;
+    // kept as read, the block's own breaks, when they all end alike.
+    const auto lastOfBreak = [&]() -> char {
+      if (!lineBreak_.empty()) return lineBreak_.back();
+      const uint8_t ends = s->blockEnds();
+      return (ends & line_ends::Cr) == 0 ? '\n' : ends == line_ends::Cr ? '\r' : 0;
+    };
+    while (i < n_ && ready(*s)) {
+      // The file of line i, counted on rather than divided for every line.
+      int64_t to = (half ? DealtTo(plan_, n_, i) : i % F) - first;
+      const auto dealt = [&](int64_t j) {
+        if (half) {
+          to = DealtTo(plan_, n_, i + j + 1) - first;
+        } else if (++to == F - first) {
+          to = -first;
+        }
+      };
+      // The writer of line i + j, counted on, if this pass writes its file.
+      const auto target = [&]() -> LineWriter* {
+        if (to < 0 || to >= open || !writers[static_cast<size_t>(to)]) return nullptr;
+        ++counts[static_cast<size_t>(to)];
+        return writers[static_cast<size_t>(to)].get();
+      };
+      int64_t got = 0;
+      const char endOfLine = s->copyable() && !s->records() ? lastOfBreak() : 0;
+      if (endOfLine != 0 && s->left() <= n_ - i) {
+        // Bytes that stay as they are: each line goes with its break, cut
+        // straight from the block.
+        got = s->left();
+        const std::string_view bytes = s->takeBlock();
+        const char* p = bytes.data();
+        const char* const end = p + bytes.size();
+        for (int64_t j = 0; j < got; ++j) {
+          const auto* e = static_cast<const char*>(std::memchr(p, endOfLine, static_cast<size_t>(end - p)));
+          if (!e) s->changed();
+          if (LineWriter* w = target()) w->bytes({p, static_cast<size_t>(e + 1 - p)});
+          p = e + 1;
+          dealt(j);
+        }
+      } else {
+        bool raw = false;
+        const auto lines = s->take(std::min(s->left(), n_ - i), raw);
+        got = static_cast<int64_t>(lines.size());
+        for (auto& w : writers) {
+          if (w) w->setRaw(raw);
+        }
+        for (int64_t j = 0; j < got; ++j) {
+          if (LineWriter* w = target()) w->line(lines[static_cast<size_t>(j)]);
+          dealt(j);
+        }
+      }
+      i += got;
+      // The lines live in the stream's block until the next is read.
+      for (auto& w : writers) {
+        if (w) w->release();
+      }
+      callbacks_.progress(progress_ += got);
+      if (callbacks_.canceled()) {
+        // Every file is still partial: none is kept.
+        result.canceled = true;
+        return result;
+      }
+    }
+    for (int64_t at = 0; at < open; ++at) {
+      if (!writers[static_cast<size_t>(at)]) continue;
+      writers[static_cast<size_t>(at)]->finish();
+      files[static_cast<size_t>(at)]->commit();
+      ++result.filesWritten;
+      callbacks_.fileWritten(first + at + 1, paths[static_cast<size_t>(first + at)], counts[static_cast<size_t>(at)]);
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -108,54 +349,24 @@ int64_t PlannedLineCount(const SplitPlan& plan, int64_t n, int64_t k, bool deal,
   return count;
 }
 
+SplitResult RunSplit(const WorkingLines& lines, OutputEncoding encoding, const SplitPlan& plan, int64_t headerLines,
+                     SplitCallbacks& callbacks) {
+  const int64_t n = lines.count() - headerLines;
+  Run run(lines, encoding, plan, n, callbacks);
+  const bool deal = callbacks.dealOut() && plan.mode != SplitMode::Size;
+  return deal ? run.dealt(headerLines) : run.blocks(headerLines);
+}
+
 SplitResult RunSplit(const LineList& lines, OutputEncoding encoding, const SplitPlan& plan, SplitCallbacks& callbacks,
                      const std::vector<std::string_view>& header) {
-  SplitResult result;
-  OutputEncoder encoder(encoding, lines.mayHoldLoneSurrogates());
-  const int64_t n = static_cast<int64_t>(lines.count());
-  const int64_t F = plan.files;
-  int64_t start = 0;
-  int64_t progress = 0;
-  int64_t k = 0;
-  do {
-    ++k;
-    callbacks.fileStarted(k, F);
-    const bool deal = callbacks.dealOut() && plan.mode != SplitMode::Size;
-    const bool written = callbacks.isChecked(k);
-    int64_t planned = start;
-    const int64_t wanted = PlannedLineCount(plan, n, k, deal, written, planned);
-    if (!written) {
-      callbacks.fileSkipped(k);
-      progress += planned - start;
-      start = planned;
-      callbacks.progress(progress);
-      continue;
-    }
-    Collection c = Plan(plan, n, k, start, deal);
-    // Collect, looking at the cancel request after every line; the line
-    // just taken stays in the file.
-    while (c.count < wanted) {
-      ++c.count;
-      callbacks.progress(++progress);
-      if (callbacks.canceled()) break;
-    }
-    if (!deal) start += c.count;
+  return RunSplit(HeldLines(lines, header), encoding, plan, static_cast<int64_t>(header.size()), callbacks);
+}
 
-    const std::string path = callbacks.pathFor(k);
-    const bool write = MayWrite(path, callbacks, result);
-    if (result.canceled) return result;
-    if (write) {
-      callbacks.fileWriting(k);
-      WriteFile(path, lines, c, encoder, callbacks.lineBreak(), header, callbacks);
-      ++result.filesWritten;
-      callbacks.fileWritten(k, path, c.count);
-    }
-    if (callbacks.canceled()) {
-      result.canceled = true;
-      return result;
-    }
-  } while (k < F);
-  return result;
+SplitResult RunStreamSplit(const std::vector<TextSurvey>& inputs, OutputEncoding encoding, const SplitPlan& plan,
+                           int64_t n, SplitCallbacks& callbacks, int64_t headerLines) {
+  const SurveyedLines lines(inputs);
+  (void)n;  // the surveys count the lines
+  return RunSplit(lines, encoding, plan, headerLines, callbacks);
 }
 
 }  // namespace varnopel

@@ -892,7 +892,7 @@ TEST(SplitCli, AnInputTooBigForMemoryIsSaidInWords) {
 // Twice the memory the program may take: a split without a reordering
 // reads the input as it writes, and a reordering is refused before
 // anything is read.
-TEST(SplitCli, AnInputLargerThanMemorySplitsAndAReorderingIsRefused) {
+TEST(SplitCli, AnInputLargerThanMemorySplitsAndReorders) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
   TempDir dir;
   std::string block;
@@ -911,11 +911,33 @@ TEST(SplitCli, AnInputLargerThanMemorySplitsAndAReorderingIsRefused) {
                   fs::file_size(dir.path() / "big-3.txt"),
               size);
   }
-  const std::set<std::string> before = dir.names();
-  const Result r = Invoke(dir.path(), Args({"--force", "--reverse", "--files", "3", "big.txt"}), limited);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind("varnopel-split: not memory enough to reorder: the input needs about ", 0), 0u) << r.err;
-  EXPECT_EQ(dir.names(), before);
+  // Twice the address space, reordered through temporary files, which are
+  // gone afterwards.
+  const fs::path temp = dir.path() / "temp";
+  fs::create_directory(temp);
+  const auto reorder = [&](const char* step, const char* value = nullptr) {
+    std::vector<std::string> args = {"--force", "--temp-dir", temp.string(), "--out", "out", step};
+    if (value) args.push_back(value);
+    args.push_back("big.txt");
+    fs::remove_all(dir.path() / "out");
+    fs::create_directory(dir.path() / "out");
+    const Result r = Invoke(dir.path(), args, limited);
+    EXPECT_EQ(r.status, 0) << step << ": " << r.err;
+    EXPECT_TRUE(fs::is_empty(temp)) << step;
+    return dir.read("out/big-1.txt");
+  };
+  EXPECT_EQ(reorder("--dedup"), block);
+  const std::string reversed = reorder("--reverse");
+  EXPECT_EQ(reversed.size(), size);
+  EXPECT_EQ(reversed.substr(0, 50), "line 4095, some text to make it longer\nline 4094, ");
+  const std::string sorted = reorder("--sort", "asc");
+  const std::string first = "line 0, some text to make it longer\n";
+  EXPECT_EQ(sorted.size(), size);
+  EXPECT_EQ(sorted.substr(0, 2 * first.size()), first + first);
+  EXPECT_TRUE(sorted.ends_with("line 4095, some text to make it longer\n"));
+  const std::string shuffled = reorder("--shuffle");
+  EXPECT_EQ(shuffled.size(), size);
+  EXPECT_NE(shuffled.substr(0, block.size()), block);
 }
 
 // A line that passes --size alone gets a file of its own and a warning that

@@ -1,10 +1,12 @@
-// The split read from the files as it writes (streamed) against the split
-// of the lines in memory: the same bytes for every mode, code page and line
-// break, with block edges put everywhere.
+// The split read from the files as it writes (streamed), and the split read
+// from the temporary files of a reordering past memory (spooled), against
+// the split of the lines in memory: the same bytes for every mode, code
+// page and line break, with block edges put everywhere.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,16 +36,24 @@ struct RunSetup {
   std::vector<int64_t> skipped;
 };
 
+enum class Road { Held, Streamed, Spooled };
+
 // Splits the inputs one way into `out` and returns the files written.
-std::map<std::string, std::string> Split(const std::vector<std::string>& inputs, bool streaming, const RunSetup& s,
+std::map<std::string, std::string> Split(const std::vector<std::string>& inputs, Road road, const RunSetup& s,
                                          const std::filesystem::path& out, bool csv = false) {
   std::filesystem::create_directories(out);
   SplitSession session;
-  session.setStreaming(streaming);
+  session.setStreaming(road != Road::Held);
   session.setCsv(csv);
   Quiet quiet;
   session.load(inputs, quiet);
   const std::vector<std::string_view> header = session.takeHeader(s.header);
+  if (road == Road::Spooled) {
+    // Reversed twice through temporary files: the lines in their order again.
+    session.setReorderMemory(1);
+    std::mt19937_64 random;
+    for (int i = 0; i < 2; ++i) session.reorderOnDisk(SplitSession::DiskStep::Reverse, SortOrder::Numeric, random);
+  }
   std::map<std::string, std::string> files;
   if (session.lineCount() == 0) return files;
   Writes w;
@@ -165,10 +175,10 @@ void ExpectSameSplits(const std::vector<Input>& inputs, bool csv) {
       for (size_t k = 0; k < std::size(setups); ++k) {
         SCOPED_TRACE(std::string(input.name) + ", block " + std::to_string(block) + ", setup " + std::to_string(k));
         const auto base = dir.path() / ("out" + std::to_string(set++));
-        const auto held = Split(paths, false, setups[k], base / "held", csv);
-        const auto streamed = Split(paths, true, setups[k], base / "streamed", csv);
+        const auto held = Split(paths, Road::Held, setups[k], base / "held", csv);
         wrote |= !held.empty();
-        EXPECT_EQ(streamed, held);
+        EXPECT_EQ(Split(paths, Road::Streamed, setups[k], base / "streamed", csv), held);
+        EXPECT_EQ(Split(paths, Road::Spooled, setups[k], base / "spooled", csv), held);
       }
     }
     EXPECT_TRUE(wrote) << input.name;

@@ -1,0 +1,362 @@
+#include "workspace/ExternalReorder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <queue>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+
+#include "workspace/Compare.h"
+
+namespace varnopel {
+
+namespace {
+
+// Counts the work and polls for a cancel every so many lines.
+class Work {
+ public:
+  Work(const ReorderBudget& budget, int64_t total) : budget_(budget), total_(std::max<int64_t>(total, 1)) {}
+  void step() {
+    ++done_;
+    if ((done_ & 0x3FFF) == 0) poll();
+  }
+  void poll() const {
+    if (budget_.poll && budget_.poll(std::min(done_, total_), total_)) throw ReorderCanceled{};
+  }
+
+ private:
+  const ReorderBudget& budget_;
+  int64_t total_;
+  int64_t done_ = 0;
+};
+
+// Calls visit(line, breakBytes) for every line of the source, with its break.
+template <class Visit>
+void EachLine(LineSource& in, Visit visit) {
+  in.setBreak({}, true);
+  while (in.ready()) {
+    bool raw = false;
+    for (const std::string_view line : in.take(in.left(), raw)) visit(line, BreakBytes(line));
+  }
+}
+
+// Lines held in memory up to a share of the budget: their bytes in one
+// block, and where each lies.
+class Block {
+ public:
+  // Half the memory for the bytes, half for the lines, each of which costs
+  // `perLine` beside its bytes.
+  Block(int64_t memory, size_t perLine)
+      : bytes_(static_cast<size_t>(std::max<int64_t>(memory / 2, 1 << 16))),
+        lines_(std::max<size_t>(static_cast<size_t>(memory / 2) / perLine, 1024)) {
+    text_.reserve(bytes_);
+    spans_.reserve(lines_);
+  }
+  // The lines of one file, held whole.
+  explicit Block(const LineFile& file)
+      : bytes_(static_cast<size_t>(file.bytes())), lines_(static_cast<size_t>(file.count())) {
+    text_.reserve(bytes_);
+    spans_.reserve(lines_);
+  }
+  struct Span {
+    uint64_t at;
+    uint32_t size;
+    uint32_t breakBytes;
+  };
+  // False when the line does not fit beside those held (one line always
+  // does, and every line when `always`).
+  bool add(std::string_view line, size_t breakBytes, bool always = false) {
+    if (!always && !spans_.empty() && (text_.size() + line.size() > bytes_ || spans_.size() >= lines_)) return false;
+    spans_.push_back({text_.size(), static_cast<uint32_t>(line.size()), static_cast<uint32_t>(breakBytes)});
+    text_ += line;
+    return true;
+  }
+  bool empty() const { return spans_.empty(); }
+  size_t count() const { return spans_.size(); }
+  std::string_view line(const Span& s) const { return {text_.data() + s.at, s.size}; }
+  std::string_view text(const Span& s) const { return {text_.data() + s.at, s.size - s.breakBytes}; }
+  std::vector<Span>& spans() { return spans_; }
+  void clear() {
+    text_.clear();
+    spans_.clear();
+  }
+  // Writes the lines in the order of `spans` to a new file.
+  std::shared_ptr<LineFile> write(const std::string& folder) const {
+    auto file = std::make_shared<LineFile>(folder);
+    for (const Span& s : spans_) file->add(line(s), s.breakBytes);
+    file->finish();
+    return file;
+  }
+
+ private:
+  size_t bytes_;
+  size_t lines_;
+  std::string text_;
+  std::vector<Span> spans_;
+};
+
+// Buckets for a pass that spreads the lines: each should hold what fits in
+// about a quarter of the budget, and they are never so many that their
+// buffers crowd it out or the descriptors run short.
+size_t BucketCount(int64_t bytes, int64_t memory) {
+  return static_cast<size_t>(std::clamp<int64_t>(bytes * 4 / std::max<int64_t>(memory, 1) + 1, 2, 256));
+}
+
+size_t BucketBuffer(size_t buckets, int64_t memory) {
+  return std::clamp<size_t>(static_cast<size_t>(memory) / 4 / buckets, 4096, size_t{1} << 20);
+}
+
+// Runs work(begin, end) over [0, count) in two parts on two threads.
+template <class Part>
+void InTwo(size_t count, Part part) {
+  if (count < 100000) {
+    part(0, count);
+    return;
+  }
+  std::thread other;
+  try {
+    other = std::thread(part, count / 2, count);
+  } catch (const std::system_error&) {
+    part(count / 2, count);
+  }
+  part(0, count / 2);
+  if (other.joinable()) other.join();
+}
+
+using LineCompare = int (*)(std::string_view, std::string_view);
+using MakeKey = bool (*)(std::string_view, uint64_t&);
+
+struct SortWay {
+  LineCompare compare;
+  MakeKey key;
+  bool descending;
+  // The order of two texts: <0, 0, >0.
+  int operator()(std::string_view a, std::string_view b) const { return descending ? compare(b, a) : compare(a, b); }
+};
+
+// Sorts a block (ties in input order) and writes it as a run.
+std::shared_ptr<LineFile> SortedRun(Block& block, const SortWay& way, const std::string& folder) {
+  struct Keyed {
+    uint64_t key;
+    uint32_t index;
+    uint32_t usable;
+  };
+  std::vector<Block::Span>& spans = block.spans();
+  std::vector<Keyed> keyed(spans.size());
+  InTwo(spans.size(), [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      uint64_t key = 0;
+      const bool usable = way.key(block.text(spans[i]), key);
+      keyed[i] = {key, static_cast<uint32_t>(i), usable ? 1u : 0u};
+    }
+  });
+  const auto before = [&](const Keyed& a, const Keyed& b) {
+    if (a.usable && b.usable && a.key != b.key) return way.descending ? a.key > b.key : a.key < b.key;
+    const int c = way(block.text(spans[a.index]), block.text(spans[b.index]));
+    return c != 0 ? c < 0 : a.index < b.index;
+  };
+  // Two halves on two threads, then merged; the index settles ties, so the
+  // order is the same whoever sorts.
+  const auto middle = keyed.begin() + static_cast<std::ptrdiff_t>(keyed.size() / 2);
+  InTwo(keyed.size(), [&](size_t begin, size_t) {
+    if (begin == 0 && keyed.size() >= 100000) std::sort(keyed.begin(), middle, before);
+    else if (begin == 0) std::sort(keyed.begin(), keyed.end(), before);
+    else std::sort(middle, keyed.end(), before);
+  });
+  std::vector<Block::Span> sorted;
+  sorted.reserve(spans.size());
+  const auto put = [&](const Keyed& k) { sorted.push_back(spans[k.index]); };
+  if (keyed.size() >= 100000) {
+    auto a = keyed.begin(), b = middle;
+    while (a != middle && b != keyed.end()) put(before(*b, *a) ? *b++ : *a++);
+    std::for_each(a, middle, put);
+    std::for_each(b, keyed.end(), put);
+  } else {
+    std::for_each(keyed.begin(), keyed.end(), put);
+  }
+  spans.swap(sorted);
+  return block.write(folder);
+}
+
+// Merges files whose lines are each in order into one; `before(a, b)`
+// orders the heads of two files, the earlier file first on a tie.
+template <class Before>
+std::shared_ptr<LineFile> Merge(const LineParts& files, const ReorderBudget& budget, Work& work, bool tagged,
+                                Before before) {
+  std::vector<std::unique_ptr<LineFile::Reader>> readers;
+  const size_t buffer = std::clamp<size_t>(static_cast<size_t>(budget.memory) / 2 / (files.size() + 1), 16384,
+                                           size_t{8} << 20);
+  for (const auto& f : files) readers.push_back(std::make_unique<LineFile::Reader>(*f, buffer));
+  const auto later = [&](size_t a, size_t b) {
+    const int c = before(*readers[a], *readers[b]);
+    return c != 0 ? c > 0 : a > b;
+  };
+  std::priority_queue<size_t, std::vector<size_t>, decltype(later)> heads(later);
+  for (size_t i = 0; i < readers.size(); ++i) {
+    if (readers[i]->next()) heads.push(i);
+  }
+  auto out = std::make_shared<LineFile>(budget.folder, tagged);
+  while (!heads.empty()) {
+    const size_t i = heads.top();
+    heads.pop();
+    out->add(readers[i]->line(), readers[i]->breakBytes(), readers[i]->tag());
+    work.step();
+    if (readers[i]->next()) heads.push(i);
+  }
+  out->finish();
+  return out;
+}
+
+}  // namespace
+
+LineParts SortExternally(LineSource& in, int64_t n, SortOrder order, bool descending, const ReorderBudget& budget) {
+  const SortWay way = order == SortOrder::Dictionary ? SortWay{CompareOrdinal, OrdinalKey, descending}
+                                                     : SortWay{CompareLogical, LogicalKey, descending};
+  Work work(budget, 2 * n);
+  LineParts runs;
+  {
+    Block block(budget.memory, 48);
+    EachLine(in, [&](std::string_view line, size_t breakBytes) {
+      if (!block.add(line, breakBytes)) {
+        runs.push_back(SortedRun(block, way, budget.folder));
+        block.clear();
+        block.add(line, breakBytes);
+      }
+      work.step();
+    });
+    if (!block.empty() || runs.empty()) runs.push_back(SortedRun(block, way, budget.folder));
+  }
+  if (runs.size() == 1) return runs;
+  // At most so many runs are merged at once, consecutive ones, so that ties
+  // still come in input order.
+  constexpr size_t kFanIn = 128;
+  const auto before = [&](const LineFile::Reader& a, const LineFile::Reader& b) { return way(a.text(), b.text()); };
+  const ReorderBudget quiet{budget.memory, budget.folder, {}};
+  while (runs.size() > kFanIn) {
+    LineParts merged;
+    for (size_t at = 0; at < runs.size(); at += kFanIn) {
+      const LineParts group(runs.begin() + static_cast<std::ptrdiff_t>(at),
+                            runs.begin() + static_cast<std::ptrdiff_t>(std::min(runs.size(), at + kFanIn)));
+      Work level(quiet, 0);
+      merged.push_back(group.size() == 1 ? group[0] : Merge(group, budget, level, false, before));
+      work.poll();
+    }
+    runs.swap(merged);
+  }
+  return {Merge(runs, budget, work, false, before)};
+}
+
+LineParts DedupExternally(LineSource& in, int64_t n, int64_t bytes, const ReorderBudget& budget, int64_t& removed) {
+  Work work(budget, 3 * n);
+  const size_t count = BucketCount(bytes, budget.memory);
+  const std::hash<std::string_view> hash;
+  // Lines with the same text land in the same bucket, tagged with their place.
+  LineParts buckets;
+  for (size_t b = 0; b < count; ++b) {
+    buckets.push_back(std::make_shared<LineFile>(budget.folder, true, BucketBuffer(count, budget.memory)));
+  }
+  uint64_t index = 0;
+  EachLine(in, [&](std::string_view line, size_t breakBytes) {
+    const size_t h = hash(line.substr(0, line.size() - breakBytes));
+    buckets[(h >> 40) % count]->add(line, breakBytes, index++);
+    work.step();
+  });
+  // The first of each text in a bucket stays: a bucket's lines are in input order.
+  LineParts kept;
+  int64_t keptLines = 0;
+  for (auto& bucket : buckets) {
+    bucket->finish();
+    auto out = std::make_shared<LineFile>(budget.folder, true);
+    {
+      std::vector<std::unique_ptr<char[]>> arena;
+      size_t room = 0;
+      char* at = nullptr;
+      std::unordered_set<std::string_view> seen;
+      LineFile::Reader reader(*bucket, size_t{1} << 20);
+      while (reader.next()) {
+        const std::string_view text = reader.text();
+        if (!seen.contains(text)) {
+          if (text.size() > room) {
+            room = std::max<size_t>(text.size(), size_t{1} << 20);
+            arena.push_back(std::make_unique<char[]>(room));
+            at = arena.back().get();
+          }
+          std::memcpy(at, text.data(), text.size());
+          seen.insert(std::string_view(at, text.size()));
+          at += text.size();
+          room -= text.size();
+          out->add(reader.line(), reader.breakBytes(), reader.tag());
+          ++keptLines;
+        }
+        work.step();
+      }
+    }
+    out->finish();
+    bucket.reset();  // its disk space goes now
+    kept.push_back(std::move(out));
+  }
+  removed = n - keptLines;
+  return {Merge(kept, budget, work, false, [](const LineFile::Reader& a, const LineFile::Reader& b) {
+    return a.tag() < b.tag() ? -1 : a.tag() > b.tag() ? 1 : 0;
+  })};
+}
+
+LineParts ShuffleExternally(LineSource& in, int64_t n, int64_t bytes, std::mt19937_64& random,
+                            const ReorderBudget& budget) {
+  Work work(budget, 2 * n);
+  const size_t count = BucketCount(bytes, budget.memory);
+  LineParts buckets;
+  for (size_t b = 0; b < count; ++b) {
+    buckets.push_back(std::make_shared<LineFile>(budget.folder, false, BucketBuffer(count, budget.memory)));
+  }
+  std::uniform_int_distribution<size_t> pick(0, count - 1);
+  EachLine(in, [&](std::string_view line, size_t breakBytes) {
+    buckets[pick(random)]->add(line, breakBytes);
+    work.step();
+  });
+  // Random buckets, each shuffled uniformly, read in turn: every order of
+  // the lines is as likely as any other.
+  LineParts parts;
+  for (auto& bucket : buckets) {
+    bucket->finish();
+    Block block(*bucket);
+    LineFile::Reader reader(*bucket, size_t{1} << 20);
+    while (reader.next()) {
+      // A bucket is held whole, even one that chance made larger.
+      block.add(reader.line(), reader.breakBytes(), true);
+      work.step();
+    }
+    bucket.reset();
+    auto& spans = block.spans();
+    for (size_t i = spans.size(); i > 1; --i) {
+      std::uniform_int_distribution<size_t> j(0, i - 1);
+      std::swap(spans[i - 1], spans[j(random)]);
+    }
+    parts.push_back(block.write(budget.folder));
+  }
+  return parts;
+}
+
+LineParts ReverseExternally(LineSource& in, int64_t n, const ReorderBudget& budget) {
+  Work work(budget, n);
+  LineParts parts;
+  Block block(budget.memory, 16);
+  const auto flush = [&] {
+    std::reverse(block.spans().begin(), block.spans().end());
+    parts.push_back(block.write(budget.folder));
+    block.clear();
+  };
+  EachLine(in, [&](std::string_view line, size_t breakBytes) {
+    if (!block.add(line, breakBytes)) {
+      flush();
+      block.add(line, breakBytes);
+    }
+    work.step();
+  });
+  if (!block.empty()) flush();
+  std::reverse(parts.begin(), parts.end());
+  return parts;
+}
+
+}  // namespace varnopel
