@@ -56,7 +56,11 @@ class KeyFields {
   template <class Compare>
   int compareKeys(const char* a, const char* b, Compare&& compare) const {
     for (size_t k = 0; k < fields_.size(); ++k) {
-      const int c = compare(NextValue(a), NextValue(b));
+      const std::string_view x = NextValue(a), y = NextValue(b);
+      // Keys repeat a lot (a column of prefectures); equal bytes rank equal
+      // in either order, without walking the characters.
+      if (x == y) continue;
+      const int c = compare(x, y);
       if (c != 0) return c;
     }
     return 0;
