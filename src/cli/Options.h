@@ -45,6 +45,7 @@ struct Options {
   std::vector<Step> steps;  // reorderings, in the order given
   SortOrder lineOrder = SortOrder::Numeric;
   std::optional<uint64_t> seed;
+  std::vector<int> keyFields;  // --sort and --dedup compare these fields (from 1); empty: whole lines
 
   std::string outFolder;  // empty: beside the last input
   LineBreakChoice eol = LineBreakChoice::Keep;

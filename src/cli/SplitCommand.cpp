@@ -9,15 +9,18 @@
 #include <csignal>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <random>
 #include <string_view>
 
+#include "decoding/CsvRecords.h"
 #include "decoding/TextFileError.h"
 #include "session/SplitSession.h"
 #include "split/FileError.h"
 #include "split/OutputFile.h"
 #include "split/OutputFileName.h"
 #include "split/SystemErrorText.h"
+#include "workspace/KeyFields.h"
 
 namespace varnopel::cli {
 
@@ -114,7 +117,8 @@ class LoadReport : public LoadEvents {
   Progress& progress_;
 };
 
-void Reorder(const Options& o, SplitSession& session) {
+// `key`: the fields --sort and --dedup compare, or none for whole lines.
+void Reorder(const Options& o, SplitSession& session, const std::optional<KeyFields>& key) {
   std::mt19937_64 random;
   if (o.seed) {
     random.seed(*o.seed);
@@ -127,9 +131,18 @@ void Reorder(const Options& o, SplitSession& session) {
     switch (step) {
       case Step::Reverse: session.reverse(); break;
       case Step::Shuffle: session.shuffle(random); break;
-      case Step::SortAscending: session.sort(o.lineOrder, false); break;
-      case Step::SortDescending: session.sort(o.lineOrder, true); break;
+      case Step::SortAscending:
+      case Step::SortDescending: {
+        const bool descending = step == Step::SortDescending;
+        if (key) session.sortByKey(*key, o.lineOrder, descending);
+        else session.sort(o.lineOrder, descending);
+        break;
+      }
       case Step::Dedup:
+        if (key) {  // keeps input order itself
+          session.removeDuplicatesByKey(*key);
+          break;
+        }
         // The removal hands the kept lines back in reverse, as the window
         // shows them; a shell user expects them in input order.
         session.removeDuplicates({});
@@ -409,8 +422,17 @@ int Split(const Options& o, Progress& progress, RunState& state) {
     throw UsageError("--header " + std::to_string(o.header) + " is more than the " +
                      std::to_string(session.lineCount()) + " lines read");
   }
+  // Without --delimiter the key's is sniffed where --csv sniffs it, from the
+  // first record, a heading included; one for all the inputs.
+  std::optional<KeyFields> key;
+  if (!o.keyFields.empty()) {
+    const LineList& lines = session.lines();
+    key.emplace(o.keyFields, o.delimiter != 0 ? o.delimiter
+                             : lines.empty()  ? ','
+                                              : CsvRecords::SniffDelimiter(lines[0]));
+  }
   const std::vector<std::string_view> header = session.takeHeader(static_cast<size_t>(o.header));
-  Reorder(o, session);
+  Reorder(o, session, key);
 
   const int64_t n = session.lineCount();
   if (n == 0) {

@@ -18,6 +18,7 @@
 #include "split/SplitPlan.h"
 #include "split/SizePlan.h"
 #include "split/SplitRun.h"
+#include "workspace/KeyedReorder.h"
 #include "workspace/LineList.h"
 #include "workspace/Reorder.h"
 
@@ -88,6 +89,11 @@ class SplitSession {
   DedupResult removeDuplicates(const std::function<bool(int64_t, bool)>& poll) {
     return RemoveDuplicates(lines_, poll);
   }
+  // The same by key fields; the removal keeps the kept lines in input order.
+  void sortByKey(const KeyFields& key, SortOrder order, bool descending) {
+    SortLinesByKey(lines_, key, order, descending);
+  }
+  DedupResult removeDuplicatesByKey(const KeyFields& key) { return RemoveDuplicatesByKey(lines_, key); }
 
   // Takes the first k lines out of the split, to be written at the top of
   // every file (they stay readable while the session lives). Streamed, they
