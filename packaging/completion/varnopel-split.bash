@@ -46,7 +46,7 @@ _varnopel_split()
             done
             return
             ;;
-        --files | --lines | --head | --size | --header | --seed | --only | --digits)
+        --files | --lines | --head | --size | --header | --seed | --only | --digits | --key)
             # A number or a list of numbers: nothing to offer.
             return
             ;;
@@ -55,7 +55,7 @@ _varnopel_split()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--files --lines --head --size --deal --reverse
-            --shuffle --seed --sort --dedup --order --memory --temp-dir --name-order --csv --delimiter --out
+            --shuffle --seed --sort --dedup --key --order --memory --temp-dir --name-order --csv --delimiter --out
             --encoding --eol --digits
             --only --header --force --replace --plan --detect --quiet -q --help -h
             --version -V --' -- "$cur"))

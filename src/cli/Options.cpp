@@ -7,6 +7,7 @@
 
 #include "decoding/CodePage.h"
 #include "decoding/CsvRecords.h"
+#include "workspace/KeyFields.h"
 
 namespace varnopel::cli {
 
@@ -172,6 +173,12 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--temp-dir") {
       o.tempDir = value();
       if (o.tempDir.empty()) throw UsageError("--temp-dir needs a folder");
+    } else if (arg == "--key") {
+      try {
+        o.keyFields = KeyFields::ParseList(value());
+      } catch (const std::invalid_argument& e) {
+        throw UsageError("--key " + std::string(e.what()));
+      }
     } else if (arg == "--order") {
       o.lineOrder = ParseOrder(arg, value());
     } else if (arg == "--name-order") {
@@ -218,7 +225,14 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (o.help || o.version) return o;
   if (o.plan && o.detect) throw UsageError("give only one of --plan and --detect");
-  if (o.delimiter != 0 && !o.csv) throw UsageError("--delimiter separates the fields of --csv records; give --csv too");
+  if (o.delimiter != 0 && !o.csv && o.keyFields.empty()) {
+    throw UsageError("--delimiter separates the fields of --csv records or of --key; give one of them too");
+  }
+  if (!o.keyFields.empty() && std::none_of(o.steps.begin(), o.steps.end(), [](Step s) {
+        return s == Step::SortAscending || s == Step::SortDescending || s == Step::Dedup;
+      })) {
+    throw UsageError("--key chooses the fields that --sort and --dedup compare; give one of them too");
+  }
   if (o.deal && o.mode == SplitMode::Size) {
     throw UsageError("--size cuts the lines in blocks by bytes; it cannot deal them out (--deal)");
   }
@@ -268,6 +282,10 @@ Reordering, applied in the order given:
                    input order
   --temp-dir DIR   folder for the temporary files of reordering (default
                    $TMPDIR, else /tmp); they are removed on every way out
+  --key LIST       compare only these fields for --sort and --dedup, e.g. 3
+                   or 2,5: fields by the CSV rules (quotes, --delimiter or
+                   sniffed), with or without --csv; sort ties keep their
+                   input order, --dedup keeps the first record of each key
 
 Input:
   --name-order numeric|dictionary
@@ -280,7 +298,9 @@ Input:
   --delimiter C    the character between CSV fields (one ASCII character, not
                    a quote, CR or LF; "tab" for a tab). Without it each file's
                    is sniffed: the most frequent of comma, tab, semicolon and
-                   | in its first record outside quotes; comma on a tie
+                   | in its first record outside quotes; comma on a tie.
+                   Also the one between --key fields, which without it is
+                   sniffed from the first record of the first input
 
 Output:
   --out DIR        write into DIR instead of beside the last input

@@ -47,6 +47,7 @@ struct Options {
   std::optional<uint64_t> seed;
   std::optional<int64_t> memory;  // bytes for reordering; absent: half the memory available
   std::string tempDir;            // of temporary files; empty: $TMPDIR, else /tmp
+  std::vector<int> keyFields;     // --sort and --dedup compare these fields (from 1); empty: whole lines
 
   std::string outFolder;  // empty: beside the last input
   LineBreakChoice eol = LineBreakChoice::Keep;

@@ -9,9 +9,11 @@
 #include <csignal>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <random>
 #include <string_view>
 
+#include "decoding/CsvRecords.h"
 #include "decoding/TextFileError.h"
 #include "session/SplitSession.h"
 #include "split/FileError.h"
@@ -19,6 +21,7 @@
 #include "split/OutputFileName.h"
 #include "split/SystemErrorText.h"
 #include "workspace/ExternalReorder.h"
+#include "workspace/KeyFields.h"
 
 namespace varnopel::cli {
 
@@ -124,7 +127,8 @@ class LoadReport : public LoadEvents {
   Progress& progress_;
 };
 
-void Reorder(const Options& o, SplitSession& session, Progress& progress) {
+// `key`: the fields --sort and --dedup compare, or none for whole lines.
+void Reorder(const Options& o, SplitSession& session, const std::optional<KeyFields>& key, Progress& progress) {
   std::mt19937_64 random;
   if (o.seed) {
     random.seed(*o.seed);
@@ -147,10 +151,13 @@ void Reorder(const Options& o, SplitSession& session, Progress& progress) {
                                : step == Step::Dedup   ? "removing duplicates"
                                                        : "sorting";
       try {
-        session.reorderOnDisk(disk, o.lineOrder, random, [&](int64_t done, int64_t total) {
-          progress.show("varnopel-split: " + name + " on disk " + std::to_string(done * 100 / total) + "%");
-          return gSignal != 0;
-        });
+        session.reorderOnDisk(
+            disk, o.lineOrder, random,
+            [&](int64_t done, int64_t total) {
+              progress.show("varnopel-split: " + name + " on disk " + std::to_string(done * 100 / total) + "%");
+              return gSignal != 0;
+            },
+            key ? &*key : nullptr);
       } catch (const ReorderCanceled&) {
         throw Interrupted{};
       }
@@ -162,9 +169,18 @@ void Reorder(const Options& o, SplitSession& session, Progress& progress) {
     switch (step) {
       case Step::Reverse: session.reverse(); break;
       case Step::Shuffle: session.shuffle(random); break;
-      case Step::SortAscending: session.sort(o.lineOrder, false); break;
-      case Step::SortDescending: session.sort(o.lineOrder, true); break;
+      case Step::SortAscending:
+      case Step::SortDescending: {
+        const bool descending = step == Step::SortDescending;
+        if (key) session.sortByKey(*key, o.lineOrder, descending);
+        else session.sort(o.lineOrder, descending);
+        break;
+      }
       case Step::Dedup:
+        if (key) {  // keeps input order itself
+          session.removeDuplicatesByKey(*key);
+          break;
+        }
         // The removal hands the kept lines back in reverse, as the window
         // shows them; a shell user expects them in input order.
         session.removeDuplicates({});
@@ -441,8 +457,15 @@ int Split(const Options& o, Progress& progress, RunState& state) {
     throw UsageError("--header " + std::to_string(o.header) + " is more than the " +
                      std::to_string(session.lineCount()) + " lines read");
   }
+  // Without --delimiter the key's is sniffed where --csv sniffs it, from the
+  // first record, a heading included; one for all the inputs.
+  std::optional<KeyFields> key;
+  if (!o.keyFields.empty()) {
+    const std::string first = o.delimiter != 0 ? std::string() : session.firstLine();
+    key.emplace(o.keyFields, o.delimiter != 0 ? o.delimiter : first.empty() ? ',' : CsvRecords::SniffDelimiter(first));
+  }
   const std::vector<std::string_view> header = session.takeHeader(static_cast<size_t>(o.header));
-  Reorder(o, session, progress);
+  Reorder(o, session, key, progress);
 
   const int64_t n = session.lineCount();
   if (n == 0) {

@@ -216,7 +216,7 @@ bool SplitSession::reordersInMemory() const {
 }
 
 int64_t SplitSession::reorderOnDisk(DiskStep step, SortOrder order, std::mt19937_64& random,
-                                    const std::function<bool(int64_t, int64_t)>& poll) {
+                                    const std::function<bool(int64_t, int64_t)>& poll, const KeyFields* key) {
   const SurveyedLines surveyed(surveys_);
   const WorkingLines& from = spool_ ? static_cast<const WorkingLines&>(*spool_) : surveyed;
   const int64_t headerCount = spool_ ? static_cast<int64_t>(spool_->header().size()) : headerLines_;
@@ -244,11 +244,11 @@ int64_t SplitSession::reorderOnDisk(DiskStep step, SortOrder order, std::mt19937
   switch (step) {
     case DiskStep::Reverse: parts = ReverseExternally(*in, n, budget); break;
     case DiskStep::Shuffle: parts = ShuffleExternally(*in, n, bytes, random, budget); break;
-    case DiskStep::SortAscending: parts = SortExternally(*in, n, order, false, budget); break;
-    case DiskStep::SortDescending: parts = SortExternally(*in, n, order, true, budget); break;
+    case DiskStep::SortAscending: parts = SortExternally(*in, n, order, false, budget, key); break;
+    case DiskStep::SortDescending: parts = SortExternally(*in, n, order, true, budget, key); break;
     case DiskStep::Dedup:
     case DiskStep::DedupKeepingOrder: {
-      parts = DedupExternally(*in, n, bytes, budget, removed);
+      parts = DedupExternally(*in, n, bytes, budget, removed, key);
       if (step == DiskStep::Dedup) {
         // As the removal in memory leaves them: the reverse of first occurrence.
         const SpooledLines kept({}, std::move(parts), false);
@@ -261,6 +261,16 @@ int64_t SplitSession::reorderOnDisk(DiskStep step, SortOrder order, std::mt19937
   const bool escapes = spool_ ? spool_->mayHoldEscapes() : AnyMayHoldEscapes(surveys_);
   spool_ = std::make_unique<SpooledLines>(std::move(header), std::move(parts), escapes);
   return removed;
+}
+
+std::string SplitSession::firstLine() const {
+  if (textHeld()) return lines_.empty() ? std::string() : std::string(lines_[0]);
+  const SurveyedLines surveyed(surveys_);
+  const WorkingLines& from = spool_ ? static_cast<const WorkingLines&>(*spool_) : surveyed;
+  const std::unique_ptr<LineSource> source = from.open(cp::NotText, "\n", false);
+  if (!source->ready()) return {};
+  bool raw = false;
+  return std::string(source->take(1, raw).front());
 }
 
 int64_t SplitSession::lineCount() const {

@@ -19,6 +19,7 @@
 #include "split/SplitPlan.h"
 #include "split/SizePlan.h"
 #include "split/SplitRun.h"
+#include "workspace/KeyedReorder.h"
 #include "workspace/LineList.h"
 #include "workspace/Reorder.h"
 
@@ -90,6 +91,11 @@ class SplitSession {
   DedupResult removeDuplicates(const std::function<bool(int64_t, bool)>& poll) {
     return RemoveDuplicates(lines_, poll);
   }
+  // The same by key fields; the removal keeps the kept lines in input order.
+  void sortByKey(const KeyFields& key, SortOrder order, bool descending) {
+    SortLinesByKey(lines_, key, order, descending);
+  }
+  DedupResult removeDuplicatesByKey(const KeyFields& key) { return RemoveDuplicatesByKey(lines_, key); }
 
   // Reorderings past memory. The budget in bytes (0: half the memory
   // available, within any address-space limit) and the folder of the
@@ -113,8 +119,9 @@ class SplitSession {
   // ReorderCanceled is thrown and nothing has changed. Throws FileError for
   // a temporary file that cannot be written (a full disk) or an input that
   // cannot be read again, also with nothing changed.
+  // With `key`, sort and dedup compare those fields alone.
   int64_t reorderOnDisk(DiskStep step, SortOrder order, std::mt19937_64& random,
-                        const std::function<bool(int64_t, int64_t)>& poll = {});
+                        const std::function<bool(int64_t, int64_t)>& poll = {}, const KeyFields* key = nullptr);
 
   // Takes the first k lines out of the split, to be written at the top of
   // every file (they stay readable while the session lives). Streamed, they
@@ -123,6 +130,8 @@ class SplitSession {
 
   // The lines to split.
   int64_t lineCount() const;
+  // The first working line (a header line too) as UTF-8; empty when none.
+  std::string firstLine() const;
   // The plan for the lines in hand and the mode's number.
   SplitPlan plan(SplitMode mode, int64_t value) const { return MakeSplitPlan(mode, lineCount(), value); }
   // Files of at most `limit` bytes each as written with `lineBreak` below

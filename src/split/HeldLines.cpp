@@ -9,7 +9,10 @@ namespace {
 class HeldSource : public LineSource {
  public:
   HeldSource(const LineList& lines, const std::vector<std::string_view>& header, bool ownBreaks)
-      : lines_(lines), header_(header), ownBreaks_(ownBreaks), total_(static_cast<int64_t>(header.size() + lines.count())) {}
+      : lines_(lines),
+        header_(header),
+        ownBreaks_(ownBreaks),
+        total_(static_cast<int64_t>(header.size() + lines.count())) {}
 
   bool ready() override {
     if (next_ >= batchEnd_) batchEnd_ = std::min(total_, next_ + kBatch);

@@ -11,11 +11,9 @@ namespace varnopel {
 
 class HeldLines : public WorkingLines {
  public:
-  HeldLines(const LineList& lines, std::vector<std::string_view> header)
-      : lines_(lines), header_(std::move(header)) {}
+  HeldLines(const LineList& lines, std::vector<std::string_view> header) : lines_(lines), header_(std::move(header)) {}
 
-  std::unique_ptr<LineSource> open(int32_t outputCodePage, std::string_view outputBreak,
-                                   bool ownBreaks) const override;
+  std::unique_ptr<LineSource> open(int32_t outputCodePage, std::string_view outputBreak, bool ownBreaks) const override;
   bool mayHoldEscapes() const override { return lines_.mayHoldLoneSurrogates(); }
   int64_t count() const override { return static_cast<int64_t>(header_.size() + lines_.count()); }
 

@@ -21,7 +21,8 @@ class SpoolSource : public LineSource {
     // The header first, then the parts in turn. Lines are copied into one
     // arena per batch: a reader's line lasts only until its next.
     if (header_ < lines_.header().size()) {
-      for (; header_ < lines_.header().size(); ++header_) add(lines_.header()[header_], BreakBytes(lines_.header()[header_]));
+      for (; header_ < lines_.header().size(); ++header_)
+        add(lines_.header()[header_], BreakBytes(lines_.header()[header_]));
     } else {
       while (part_ < lines_.parts().size() && batch_.size() < kBatch && arena_.size() < kBatchBytes) {
         if (!reader_) reader_ = std::make_unique<LineFile::Reader>(*lines_.parts()[part_], size_t{4} << 20);

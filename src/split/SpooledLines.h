@@ -13,12 +13,10 @@ namespace varnopel {
 class SpooledLines : public WorkingLines {
  public:
   // Header lines come with their own breaks.
-  SpooledLines(std::vector<std::string> header, std::vector<std::shared_ptr<LineFile>> parts,
-               bool mayHoldEscapes)
+  SpooledLines(std::vector<std::string> header, std::vector<std::shared_ptr<LineFile>> parts, bool mayHoldEscapes)
       : header_(std::move(header)), parts_(std::move(parts)), mayHoldEscapes_(mayHoldEscapes) {}
 
-  std::unique_ptr<LineSource> open(int32_t outputCodePage, std::string_view outputBreak,
-                                   bool ownBreaks) const override;
+  std::unique_ptr<LineSource> open(int32_t outputCodePage, std::string_view outputBreak, bool ownBreaks) const override;
   bool mayHoldEscapes() const override { return mayHoldEscapes_; }
   int64_t count() const override;
   const std::vector<std::string>& header() const { return header_; }

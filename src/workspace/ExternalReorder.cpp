@@ -131,8 +131,20 @@ struct SortWay {
   LineCompare compare;
   MakeKey key;
   bool descending;
-  // The order of two texts: <0, 0, >0.
-  int operator()(std::string_view a, std::string_view b) const { return descending ? compare(b, a) : compare(a, b); }
+  const KeyFields* fields;  // null: whole lines
+  // The order of two texts (or keys made by `fields`): <0, 0, >0.
+  int operator()(std::string_view a, std::string_view b) const {
+    if (descending) std::swap(a, b);
+    if (!fields) return compare(a, b);
+    return fields->compareKeys(a.data(), b.data(), compare);
+  }
+  // What is compared of a line: its text, or its key made into `scratch`.
+  std::string_view of(std::string_view text, std::vector<char>& scratch) const {
+    if (!fields) return text;
+    scratch.clear();
+    fields->appendKey(text, scratch);
+    return {scratch.data(), scratch.size()};
+  }
 };
 
 // Sorts a block (ties in input order) and writes it as a run.
@@ -144,16 +156,30 @@ std::shared_ptr<LineFile> SortedRun(Block& block, const SortWay& way, const std:
   };
   std::vector<Block::Span>& spans = block.spans();
   std::vector<Keyed> keyed(spans.size());
+  // Key fields are cut once per line; whole lines compare as they are.
+  std::vector<char> keys;
+  std::vector<size_t> keyAt;
+  if (way.fields) {
+    keyAt.reserve(spans.size());
+    for (const Block::Span& span : spans) {
+      keyAt.push_back(keys.size());
+      way.fields->appendKey(block.text(span), keys);
+    }
+  }
+  const auto compared = [&](uint32_t i) {
+    return way.fields ? std::string_view(keys.data() + keyAt[i], way.fields->keySize(keys.data() + keyAt[i]))
+                      : block.text(spans[i]);
+  };
   InTwo(spans.size(), [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       uint64_t key = 0;
-      const bool usable = way.key(block.text(spans[i]), key);
+      const bool usable = !way.fields && way.key(block.text(spans[i]), key);
       keyed[i] = {key, static_cast<uint32_t>(i), usable ? 1u : 0u};
     }
   });
   const auto before = [&](const Keyed& a, const Keyed& b) {
     if (a.usable && b.usable && a.key != b.key) return way.descending ? a.key > b.key : a.key < b.key;
-    const int c = way(block.text(spans[a.index]), block.text(spans[b.index]));
+    const int c = way(compared(a.index), compared(b.index));
     return c != 0 ? c < 0 : a.index < b.index;
   };
   // Two halves on two threads, then merged; the index settles ties, so the
@@ -180,29 +206,37 @@ std::shared_ptr<LineFile> SortedRun(Block& block, const SortWay& way, const std:
 }
 
 // Merges files whose lines are each in order into one; `before(a, b)`
-// orders the heads of two files, the earlier file first on a tie.
+// orders the heads of two files (by their readers and what `head` made of
+// each line when it was read), the earlier file first on a tie.
 template <class Before>
 std::shared_ptr<LineFile> Merge(const LineParts& files, const ReorderBudget& budget, Work& work, bool tagged,
-                                Before before) {
+                                Before before, const SortWay* way = nullptr) {
   std::vector<std::unique_ptr<LineFile::Reader>> readers;
-  const size_t buffer = std::clamp<size_t>(static_cast<size_t>(budget.memory) / 2 / (files.size() + 1), 16384,
-                                           size_t{8} << 20);
+  std::vector<std::vector<char>> scratch(files.size());
+  std::vector<std::string_view> heads(files.size());
+  const size_t buffer =
+      std::clamp<size_t>(static_cast<size_t>(budget.memory) / 2 / (files.size() + 1), 16384, size_t{8} << 20);
   for (const auto& f : files) readers.push_back(std::make_unique<LineFile::Reader>(*f, buffer));
+  const auto next = [&](size_t i) {
+    if (!readers[i]->next()) return false;
+    if (way) heads[i] = way->of(readers[i]->text(), scratch[i]);
+    return true;
+  };
   const auto later = [&](size_t a, size_t b) {
-    const int c = before(*readers[a], *readers[b]);
+    const int c = way ? (*way)(heads[a], heads[b]) : before(*readers[a], *readers[b]);
     return c != 0 ? c > 0 : a > b;
   };
-  std::priority_queue<size_t, std::vector<size_t>, decltype(later)> heads(later);
+  std::priority_queue<size_t, std::vector<size_t>, decltype(later)> queue(later);
   for (size_t i = 0; i < readers.size(); ++i) {
-    if (readers[i]->next()) heads.push(i);
+    if (next(i)) queue.push(i);
   }
   auto out = std::make_shared<LineFile>(budget.folder, tagged);
-  while (!heads.empty()) {
-    const size_t i = heads.top();
-    heads.pop();
+  while (!queue.empty()) {
+    const size_t i = queue.top();
+    queue.pop();
     out->add(readers[i]->line(), readers[i]->breakBytes(), readers[i]->tag());
     work.step();
-    if (readers[i]->next()) heads.push(i);
+    if (next(i)) queue.push(i);
   }
   out->finish();
   return out;
@@ -210,13 +244,15 @@ std::shared_ptr<LineFile> Merge(const LineParts& files, const ReorderBudget& bud
 
 }  // namespace
 
-LineParts SortExternally(LineSource& in, int64_t n, SortOrder order, bool descending, const ReorderBudget& budget) {
-  const SortWay way = order == SortOrder::Dictionary ? SortWay{CompareOrdinal, OrdinalKey, descending}
-                                                     : SortWay{CompareLogical, LogicalKey, descending};
+LineParts SortExternally(LineSource& in, int64_t n, SortOrder order, bool descending, const ReorderBudget& budget,
+                         const KeyFields* key) {
+  const SortWay way = order == SortOrder::Dictionary ? SortWay{CompareOrdinal, OrdinalKey, descending, key}
+                                                     : SortWay{CompareLogical, LogicalKey, descending, key};
   Work work(budget, 2 * n);
   LineParts runs;
   {
-    Block block(budget.memory, 48);
+    // Keys take about as much again as the lines they are cut from.
+    Block block(key ? budget.memory / 2 : budget.memory, 48);
     EachLine(in, [&](std::string_view line, size_t breakBytes) {
       if (!block.add(line, breakBytes)) {
         runs.push_back(SortedRun(block, way, budget.folder));
@@ -239,15 +275,24 @@ LineParts SortExternally(LineSource& in, int64_t n, SortOrder order, bool descen
       const LineParts group(runs.begin() + static_cast<std::ptrdiff_t>(at),
                             runs.begin() + static_cast<std::ptrdiff_t>(std::min(runs.size(), at + kFanIn)));
       Work level(quiet, 0);
-      merged.push_back(group.size() == 1 ? group[0] : Merge(group, budget, level, false, before));
+      merged.push_back(group.size() == 1 ? group[0] : Merge(group, budget, level, false, before, &way));
       work.poll();
     }
     runs.swap(merged);
   }
-  return {Merge(runs, budget, work, false, before)};
+  return {Merge(runs, budget, work, false, before, &way)};
 }
 
-LineParts DedupExternally(LineSource& in, int64_t n, int64_t bytes, const ReorderBudget& budget, int64_t& removed) {
+LineParts DedupExternally(LineSource& in, int64_t n, int64_t bytes, const ReorderBudget& budget, int64_t& removed,
+                          const KeyFields* key) {
+  // What makes two lines the same: their text, or their key.
+  std::vector<char> scratch;
+  const auto same = [&](std::string_view text) -> std::string_view {
+    if (!key) return text;
+    scratch.clear();
+    key->appendKey(text, scratch);
+    return {scratch.data(), scratch.size()};
+  };
   Work work(budget, 3 * n);
   const size_t count = BucketCount(bytes, budget.memory);
   const std::hash<std::string_view> hash;
@@ -258,7 +303,7 @@ LineParts DedupExternally(LineSource& in, int64_t n, int64_t bytes, const Reorde
   }
   uint64_t index = 0;
   EachLine(in, [&](std::string_view line, size_t breakBytes) {
-    const size_t h = hash(line.substr(0, line.size() - breakBytes));
+    const size_t h = hash(same(line.substr(0, line.size() - breakBytes)));
     buckets[(h >> 40) % count]->add(line, breakBytes, index++);
     work.step();
   });
@@ -275,7 +320,7 @@ LineParts DedupExternally(LineSource& in, int64_t n, int64_t bytes, const Reorde
       std::unordered_set<std::string_view> seen;
       LineFile::Reader reader(*bucket, size_t{1} << 20);
       while (reader.next()) {
-        const std::string_view text = reader.text();
+        const std::string_view text = same(reader.text());
         if (!seen.contains(text)) {
           if (text.size() > room) {
             room = std::max<size_t>(text.size(), size_t{1} << 20);

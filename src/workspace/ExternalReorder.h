@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "split/LineSource.h"
+#include "workspace/KeyFields.h"
 #include "workspace/LineFile.h"
 #include "workspace/Reorder.h"
 
@@ -30,13 +31,16 @@ struct ReorderCanceled {};
 
 using LineParts = std::vector<std::shared_ptr<LineFile>>;
 
-// Sorts by the text (without the break) in numeric or dictionary order;
-// lines that compare equal keep their input order, descending too.
-LineParts SortExternally(LineSource& in, int64_t n, SortOrder order, bool descending, const ReorderBudget& budget);
+// Sorts by the text (without the break), or by the key fields when `key` is
+// given, in numeric or dictionary order; lines that compare equal keep
+// their input order, descending too.
+LineParts SortExternally(LineSource& in, int64_t n, SortOrder order, bool descending, const ReorderBudget& budget,
+                         const KeyFields* key = nullptr);
 
-// Keeps the first of every distinct text, in input order; `removed` counts
-// the others.
-LineParts DedupExternally(LineSource& in, int64_t n, int64_t bytes, const ReorderBudget& budget, int64_t& removed);
+// Keeps the first of every distinct text (or key), in input order;
+// `removed` counts the others.
+LineParts DedupExternally(LineSource& in, int64_t n, int64_t bytes, const ReorderBudget& budget, int64_t& removed,
+                          const KeyFields* key = nullptr);
 
 // A uniform shuffle: lines go to random buckets, each shuffled in memory.
 LineParts ShuffleExternally(LineSource& in, int64_t n, int64_t bytes, std::mt19937_64& random,

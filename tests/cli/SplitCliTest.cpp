@@ -527,6 +527,102 @@ TEST(SplitCli, CsvRecordsAreTheUnit) {
   EXPECT_EQ(detect.out, "in.csv\tANSI\t1252\tLF\t7\t5\n");
 }
 
+// --key compares chosen fields. On plain ASCII the results are those of
+// GNU sort with -s (ties in input order) and C collation, as noted per case.
+TEST(SplitCli, KeyFieldsDecideSortAndDedup) {
+  const std::string t = "b,3,x\na,10,y\nc,2,x\na,2,z\nb,10,w\n";
+  const std::string quoted = "\"Sato, K\",Osaka\nIto,\"Tokyo\"\n\"Abe \"\"A\"\"\",Kobe\n";
+  const std::string sjis = "1,\x91\xe5\x8d\xe3\n2,\x93\x8c\x8b\x9e\n3,\x91\xe5\x8d\xe3\n";  // 大阪 東京 大阪
+  struct Case {
+    std::vector<std::string> args;
+    const std::string input;
+    const char* output;
+  };
+  const Case cases[] = {
+      // sort -s -t, -k2,2
+      {Args({"--order", "dictionary", "--sort", "asc", "--key", "2"}), t, "a,10,y\nb,10,w\nc,2,x\na,2,z\nb,3,x\n"},
+      // sort -s -t, -k2,2n
+      {Args({"--sort", "asc", "--key", "2"}), t, "c,2,x\na,2,z\nb,3,x\na,10,y\nb,10,w\n"},
+      // sort -s -t, -k2,2nr: reversed comparison, ties still in input order
+      {Args({"--sort", "desc", "--key", "2"}), t, "a,10,y\nb,10,w\nb,3,x\nc,2,x\na,2,z\n"},
+      // sort -s -t, -k2,2r
+      {Args({"--order", "dictionary", "--sort", "desc", "--key", "2"}), t, "b,3,x\nc,2,x\na,2,z\na,10,y\nb,10,w\n"},
+      // sort -s -t, -k3,3 -k1,1
+      {Args({"--order", "dictionary", "--sort", "asc", "--key", "3,1"}), t, "b,10,w\nb,3,x\nc,2,x\na,10,y\na,2,z\n"},
+      // awk -F, '!seen[$1]++'
+      {Args({"--dedup", "--key", "1"}), t, "b,3,x\na,10,y\nc,2,x\n"},
+      // sort -s -u -t, -k1,1
+      {Args({"--dedup", "--sort", "asc", "--key", "1"}), t, "a,10,y\nb,3,x\nc,2,x\n"},
+      // sort -s -f -t, -k1,1: numeric order ignores case, so B and b tie
+      {Args({"--sort", "asc", "--key", "1"}), "B,1\nb,0\na,2\n", "a,2\nB,1\nb,0\n"},
+      // The heading is never compared.
+      {Args({"--header", "1", "--sort", "asc", "--key", "2"}), "name,n\nb,3\na,10\nc,2\n", "name,n\nc,2\nb,3\na,10\n"},
+      // Quoted values, delimiters inside them, "" for a quote; lines without --csv.
+      {Args({"--order", "dictionary", "--sort", "asc", "--key", "1"}), quoted,
+       "\"Abe \"\"A\"\"\",Kobe\nIto,\"Tokyo\"\n\"Sato, K\",Osaka\n"},
+      {Args({"--sort", "asc", "--key", "2"}), quoted, "\"Abe \"\"A\"\"\",Kobe\n\"Sato, K\",Osaka\nIto,\"Tokyo\"\n"},
+      {Args({"--csv", "--sort", "asc", "--key", "2"}), "\"x\ny\",2\n\"a\",1\n", "\"a\",1\n\"x\ny\",2\n"},
+      // Missing fields are empty.
+      {Args({"--order", "dictionary", "--sort", "asc", "--key", "3"}), "a,1,z\nb\nc,2\n", "b\nc,2\na,1,z\n"},
+      {Args({"--dedup", "--key", "3"}), "a,1,z\nb\nc,2,\n", "a,1,z\nb\n"},
+      // The delimiter sniffed from the first record, or given without --csv.
+      {Args({"--sort", "asc", "--key", "2"}), "x;2\ny;1\n", "y;1\nx;2\n"},
+      {Args({"--sort", "asc", "--key", "2"}), "b\t2,9\na\t10,1\n", "a\t10,1\nb\t2,9\n"},
+      {Args({"--delimiter", "tab", "--sort", "asc", "--key", "2"}), "b\t2,9\na\t10,1\n", "b\t2,9\na\t10,1\n"},
+      // Shift_JIS stays Shift_JIS.
+      {Args({"--sort", "asc", "--key", "2"}), sjis, "1,\x91\xe5\x8d\xe3\n3,\x91\xe5\x8d\xe3\n2,\x93\x8c\x8b\x9e\n"},
+      {Args({"--dedup", "--key", "2"}), sjis, "1,\x91\xe5\x8d\xe3\n2,\x93\x8c\x8b\x9e\n"},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const auto& a : c.args) label += a + " ";
+    SCOPED_TRACE(label + Hex(c.input.substr(0, 12)));
+    TempDir dir;
+    dir.write("in.csv", c.input);
+    std::vector<std::string> args = c.args;
+    args.push_back("in.csv");
+    const Result r = Invoke(dir.path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("in-1.csv"), c.output);
+  }
+}
+
+// Japanese text in Shift_JIS, one field a line: keyed on that field, sort
+// and removal give the whole-line results (no two lines here rank equal
+// without being equal).
+TEST(SplitCli, AKeyOnTheOnlyFieldIsTheWholeLineOrder) {
+  // 東京 大阪 あい ア ｱ 漢2 漢10 あい １ い ＡＢ ａｃ
+  const std::string sjis =
+      "\x93\x8c\x8b\x9e\r\n\x91\xe5\x8d\xe3\r\n\x82\xa0\x82\xa2\r\n\x83\x41\r\n\xb1\r\n\x8a\xbf"
+      "2\r\n\x8a\xbf"
+      "10\r\n\x82\xa0\x82\xa2\r\n\x82\x50\r\n\x82\xa2\r\n\x82\x60\x82\x61\r\n\x82\x81\x82\x83\r\n";
+  const std::vector<std::vector<std::string>> reorderings = {
+      Args({"--sort", "asc"}),
+      Args({"--sort", "desc"}),
+      Args({"--order", "dictionary", "--sort", "asc"}),
+      Args({"--order", "dictionary", "--sort", "desc"}),
+      Args({"--dedup"}),
+      Args({"--dedup", "--sort", "desc"}),
+  };
+  for (const auto& reordering : reorderings) {
+    std::string label;
+    for (const auto& a : reordering) label += a + " ";
+    SCOPED_TRACE(label);
+    TempDir dir;
+    dir.write("in.txt", sjis);
+    std::vector<std::string> args = reordering;
+    args.push_back("in.txt");
+    Result r = Invoke(dir.path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string whole = dir.read("in-1.txt");
+    args.insert(args.begin(), {"--force", "--key", "1"});
+    r = Invoke(dir.path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Hex(dir.read("in-1.txt")), Hex(whole));
+    EXPECT_NE(whole, sjis);
+  }
+}
+
 // A quote never closed: status 1, the record's first line named, and nothing
 // written, streamed or held in memory for a reordering.
 TEST(SplitCli, CsvWithAQuoteNeverClosedWritesNothing) {
@@ -716,7 +812,11 @@ TEST(SplitCli, ErrorsHaveTheirStatusAndWriteNothing) {
       {Args({"--csv", "--delimiter", "\n", "list.txt"}), 2, "--delimiter expects one ASCII character"},
       {Args({"--csv", "--delimiter", "\xc2\xa7", "list.txt"}), 2, "--delimiter expects one ASCII character"},
       {Args({"--csv", "--delimiter=", "list.txt"}), 2, "--delimiter expects one ASCII character"},
-      {Args({"--delimiter", ";", "list.txt"}), 2, "give --csv too"},
+      {Args({"--delimiter", ";", "list.txt"}), 2, "--delimiter separates the fields of --csv records or of --key"},
+      {Args({"--key", "0", "--sort", "asc", "list.txt"}), 2, "--key expects field numbers from 1"},
+      {Args({"--key", "1,,2", "--sort", "asc", "list.txt"}), 2, "not \"1,,2\""},
+      {Args({"--key", "x", "--dedup", "list.txt"}), 2, "--key expects field numbers from 1"},
+      {Args({"--key", "2", "--reverse", "list.txt"}), 2, "--key chooses the fields that --sort and --dedup compare"},
       {Args({"missing.txt", "list.txt"}), 1, "cannot read missing.txt: "},
       {Args({"bad.txt"}), 1, "cannot read bad.txt: invalid UTF-8"},
       {Args({"bad\x01name.txt"}), 4, "control character: bad\\x01name.txt"},
