@@ -45,6 +45,8 @@ struct Options {
   std::vector<Step> steps;  // reorderings, in the order given
   SortOrder lineOrder = SortOrder::Numeric;
   std::optional<uint64_t> seed;
+  std::optional<int64_t> memory;  // bytes for reordering; absent: half the memory available
+  std::string tempDir;            // for temporary files; empty: $TMPDIR, else /tmp
 
   std::string outFolder;  // empty: beside the last input
   LineBreakChoice eol = LineBreakChoice::Keep;
@@ -70,7 +72,5 @@ Options ParseOptions(int argc, char** argv);
 
 // "1,3,5-7" into ranges. Throws UsageError.
 std::vector<std::pair<int64_t, int64_t>> ParseFileNumbers(const std::string& text);
-
-std::string HelpText();
 
 }  // namespace varnopel::cli
