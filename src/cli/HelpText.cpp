@@ -60,6 +60,10 @@ after the last input and placed beside it (NAME-01 ... NAME-12 for 12 files).
 By default every byte is kept: the code page and byte-order mark of the last
 input, each line's own break, a last line without a break left so; the
 outputs joined in name order (cat NAME-*) are the input.
+
+A FILE of - is standard input, read after the files and kept whole in a
+temporary file first (see --temp-dir); its outputs are stdin-1, stdin-2, ...
+in the working folder (see --name and --out). ./- is a file named -.
 )";
   const auto& sections = OptionSections();
   for (size_t s = 0; s < sections.size(); ++s) {

@@ -123,7 +123,15 @@ std::vector<OptionSpec> MakeTable() {
                .value = "DIR",
                .kind = K::Folder,
                .section = kOutput,
-               .help = "write into DIR instead of beside the last input"});
+               .help = "write into DIR instead of beside the last input (the working folder for standard "
+                       "input)"});
+  t.push_back({.name = "--name",
+               .value = "NAME",
+               .kind = K::Text,
+               .section = kOutput,
+               .help = "name the files NAME-1.EXT, NAME-2.EXT, ... after NAME, its extension too, instead of "
+                       "after the last input (default stdin when that is standard input)",
+               .details = "NAME is a file name; --out gives the folder."});
   t.push_back({.name = "--encoding",
                .kind = K::Choice,
                .choices = {{"same", "the last input's, its mark kept"},
@@ -240,7 +248,8 @@ const std::vector<ExitStatusSpec>& ExitStatusTable() {
       {0, "done, also when there were no lines to split"},
       {1,
        "an input cannot be read or decoded, or there is not memory enough to hold it, or the output's code page "
-       "cannot hold a character of the text (see --replace); nothing was written"},
+       "cannot hold a character of the text (see --replace), or standard input cannot be kept in a temporary "
+       "file (see --temp-dir); nothing was written"},
       {2, "usage error; nothing was written"},
       {3, "files to write exist and --force was not given; nothing was written"},
       {4, "a path holds a control character; nothing was written"},

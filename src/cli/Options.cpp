@@ -188,6 +188,11 @@ Options ParseOptions(int argc, char** argv) {
     } else if (name == "--out") {
       if (v.empty()) throw UsageError("--out needs a folder");
       o.outFolder = v;
+    } else if (name == "--name") {
+      if (v.empty() || v.find('/') != std::string::npos) {
+        throw UsageError("--name expects a file name without a folder (--out gives the folder), not \"" + v + "\"");
+      }
+      o.name = v;
     } else if (name == "--eol") {
       constexpr std::pair<const char*, LineBreakChoice> kBreaks[] = {{"keep", LineBreakChoice::Keep},
                                                                      {"same", LineBreakChoice::Same},
@@ -232,6 +237,9 @@ Options ParseOptions(int argc, char** argv) {
     throw UsageError("--size cuts the lines in blocks by bytes; it cannot deal them out (--deal)");
   }
   if (o.files.empty()) throw UsageError("no input files");
+  if (std::count(o.files.begin(), o.files.end(), kStandardInput) > 1) {
+    throw UsageError("- (standard input) can be given only once");
+  }
   return o;
 }
 

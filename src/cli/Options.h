@@ -32,8 +32,11 @@ class UsageError : public std::runtime_error {
 
 enum class Step { Reverse, Shuffle, SortAscending, SortDescending, Dedup };
 
+// The input name that stands for standard input.
+inline constexpr const char* kStandardInput = "-";
+
 struct Options {
-  std::vector<std::string> files;
+  std::vector<std::string> files;  // kStandardInput at most once
   SortOrder nameOrder = SortOrder::Numeric;
   bool csv = false;    // the unit is the CSV record
   char delimiter = 0;  // of CSV fields; 0: sniffed from each file's first record
@@ -48,7 +51,8 @@ struct Options {
   std::optional<int64_t> memory;  // bytes for reordering; absent: half the memory available
   std::string tempDir;            // for temporary files; empty: $TMPDIR, else /tmp
 
-  std::string outFolder;  // empty: beside the last input
+  std::string outFolder;  // empty: beside the last input, or the working folder for standard input
+  std::string name;       // the outputs' NAME.EXT; empty: the last input's, "stdin" for standard input
   LineBreakChoice eol = LineBreakChoice::Keep;
   // The output's code page; kInputCodePage with Keep: the input's, its
   // byte-order mark as read.

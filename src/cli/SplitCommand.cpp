@@ -4,14 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <iterator>
 #include <new>
+#include <optional>
 #include <random>
 #include <string_view>
 
+#include "cli/StandardInput.h"
 #include "decoding/TextFileError.h"
 #include "session/SplitSession.h"
 #include "split/FileError.h"
@@ -47,7 +51,28 @@ std::string LineBreakName(std::string_view lb) {
   return "-";
 }
 
-void Fail(const std::string& message) { std::cerr << "varnopel-split: " << message << "\n"; }
+// The path by which standard input is read (kept in a temporary file); the
+// user never gave it, and is told "standard input" instead.
+std::string gStandardInputPath;
+
+// `text` with the path of standard input replaced by `as`.
+std::string Named(std::string text, const std::string& as = "standard input") {
+  if (gStandardInputPath.empty()) return text;
+  const std::string& p = gStandardInputPath;
+  size_t from = 0;
+  for (size_t at; (at = text.find(p, from)) != std::string::npos;) {
+    const size_t end = at + p.size();
+    if (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
+      from = end;  // another descriptor: /proc/self/fd/3 in /proc/self/fd/31
+      continue;
+    }
+    text.replace(at, p.size(), as);
+    from = at + as.size();
+  }
+  return text;
+}
+
+void Fail(const std::string& message) { std::cerr << "varnopel-split: " << Named(message) << "\n"; }
 
 // One status line on a terminal, redrawn at most every 100 ms.
 class Progress {
@@ -83,7 +108,7 @@ class LoadReport : public LoadEvents {
 
   void fileStarting(size_t index, size_t count, const std::string& path) override {
     progress_.show("varnopel-split: reading " + std::to_string(index) + "/" + std::to_string(count) + " " +
-                   Printable(path));
+                   Named(Printable(path)));
   }
   void fileLoaded(size_t, size_t, const InputFile& file) override {
     if (!file.notText.empty()) {
@@ -96,8 +121,9 @@ class LoadReport : public LoadEvents {
     }
     if (!detect_) return;
     progress_.clear();
-    std::cout << Printable(file.path) << '\t' << CodePageName(file.codePage) << '\t' << file.codePage << '\t'
-              << (file.codePage > 0 ? LineBreakName(file.lineBreak) : "-") << '\t' << file.lines;
+    std::cout << Named(Printable(file.path), kStandardInput) << '\t' << CodePageName(file.codePage) << '\t'
+              << file.codePage << '\t' << (file.codePage > 0 ? LineBreakName(file.lineBreak) : "-") << '\t'
+              << file.lines;
     if (csv_) std::cout << '\t' << file.records;
     std::cout << '\n';
   }
@@ -363,6 +389,9 @@ int Failed(Progress& progress, const RunState& state) {
   } catch (const TextFileError& e) {
     Fail("cannot read again: " + Printable(e.what()));
     return kExitUnreadable;
+  } catch (const StandardInputError& e) {
+    Fail(Printable(e.what()) + "; nothing was written");
+    return kExitUnreadable;
   } catch (const std::bad_alloc&) {
     Fail("not memory enough" + (state.current.empty() ? std::string() : " to write " + Printable(state.current)));
     return kExitUnreadable;
@@ -377,8 +406,18 @@ int Failed(Progress& progress, const RunState& state) {
 }
 
 int Split(const Options& o, Progress& progress, RunState& state) {
-  std::vector<std::string> names = o.files;
+  std::vector<std::string> names;
+  std::copy_if(o.files.begin(), o.files.end(), std::back_inserter(names),
+               [](const std::string& f) { return f != kStandardInput; });
   SplitSession::SortNames(names, o.nameOrder);
+  // Standard input comes after the files: a header file given with it comes first.
+  const bool fromStandardInput = names.size() < o.files.size();
+  std::optional<StandardInput> standardInput;
+  if (fromStandardInput) {
+    standardInput.emplace(o.tempDir);
+    gStandardInputPath = standardInput->path();
+    names.push_back(gStandardInputPath);
+  }
 
   SplitSession session;
   // Without a reordering the lines are read from the files as they are
@@ -448,8 +487,10 @@ int Split(const Options& o, Progress& progress, RunState& state) {
     }
   }
 
-  const std::string& input = names.back();
-  const std::string folder = o.outFolder.empty() ? FolderOf(input) : o.outFolder;
+  // The outputs are named after the last input, beside it; standard input
+  // has neither name nor folder of its own.
+  const std::string input = !o.name.empty() ? o.name : fromStandardInput ? "stdin" : names.back();
+  const std::string folder = !o.outFolder.empty() ? o.outFolder : fromStandardInput ? "" : FolderOf(names.back());
   // Numbers as wide as the file count's, so that the shell's name order is
   // the files' order.
   const int digits = o.digits.value_or(static_cast<int>(std::to_string(plan.files).size()));

@@ -75,6 +75,7 @@ struct Start {
   const char* stdoutTo = nullptr;  // standard output goes there instead of into Result::out
   int limit = -1;                  // a resource limit (RLIMIT_*) of the program alone
   rlim_t limitValue = 0;
+  const std::string* input = nullptr;  // fed to standard input through a pipe; null: /dev/null
 };
 
 // Runs the program in `cwd` with a 30 s limit.
@@ -84,11 +85,14 @@ Result Invoke(const fs::path& cwd, const std::vector<std::string>& args, const S
   const fs::path errFile = cwd / ".." / (cwd.filename().string() + ".err");
   int master = -1, slave = -1;
   if (ttyStderr && ::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) ADD_FAILURE() << "no pty";
+  int pipeEnds[2] = {-1, -1};
+  if (start.input && ::pipe(pipeEnds) != 0) ADD_FAILURE() << "no pipe";
 
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    const int in = ::open("/dev/null", O_RDONLY);
+    const int in = start.input ? pipeEnds[0] : ::open("/dev/null", O_RDONLY);
+    if (start.input) ::close(pipeEnds[1]);
     const int out = ::open(start.stdoutTo ? start.stdoutTo : outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ttyStderr ? slave : ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(in, 0);
@@ -101,6 +105,17 @@ Result Invoke(const fs::path& cwd, const std::vector<std::string>& args, const S
     argv.push_back(nullptr);
     ::execv(VARNOPEL_SPLIT, argv.data());
     ::_exit(127);
+  }
+  if (start.input) {
+    // A program that stops reading early makes the write fail, not the test.
+    ::signal(SIGPIPE, SIG_IGN);
+    ::close(pipeEnds[0]);
+    for (size_t at = 0; at < start.input->size();) {
+      const ssize_t done = ::write(pipeEnds[1], start.input->data() + at, start.input->size() - at);
+      if (done <= 0) break;
+      at += static_cast<size_t>(done);
+    }
+    ::close(pipeEnds[1]);
   }
   Result r;
   int wstatus = 0;
@@ -950,6 +965,103 @@ TEST(SplitCli, SizeWarnsOfWhatPassesIt) {
     for (size_t k = 1; k <= c.files.size(); ++k)
       EXPECT_EQ(dir.read("in-" + std::to_string(k) + ".txt"), c.files[k - 1]);
     EXPECT_FALSE(dir.has("in-" + std::to_string(c.files.size() + 1) + ".txt"));
+  }
+}
+
+// "-" reads standard input, whole, into a file without a name: every mode
+// and a reordering work as on a file, the outputs are named after --name
+// (stdin by default) in the working folder, standard input comes after the
+// files, and the temporary folder is left empty.
+TEST(SplitCli, StandardInputSplitsAsAFile) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> files;  // name, letters
+  };
+  const Case cases[] = {
+      {Args({"--files", "3", "-"}), {{"stdin-1", "abcd"}, {"stdin-2", "efgh"}, {"stdin-3", "ij"}}},
+      {Args({"--lines", "4", "-"}), {{"stdin-1", "abcd"}, {"stdin-2", "efgh"}, {"stdin-3", "ij"}}},
+      {Args({"--lines", "4", "--deal", "-"}), {{"stdin-1", "adgj"}, {"stdin-2", "beh"}, {"stdin-3", "cfi"}}},
+      {Args({"--head", "3", "-"}), {{"stdin-1", "abc"}, {"stdin-2", "defghij"}}},
+      {Args({"--size", "9", "-"}), {{"stdin-1", "abc"}, {"stdin-2", "def"}, {"stdin-3", "ghi"}, {"stdin-4", "j"}}},
+      {Args({"--reverse", "--files", "2", "-"}), {{"stdin-1", "jihgf"}, {"stdin-2", "edcba"}}},
+      {Args({"--shuffle", "--seed", "1", "--sort", "asc", "--head", "1", "-"}),
+       {{"stdin-1", "a"}, {"stdin-2", "bcdefghij"}}},
+      {Args({"--name", "data.csv", "--files", "2", "-"}), {{"data-1.csv", "abcde"}, {"data-2.csv", "fghij"}}},
+      {Args({"--name", "part", "--out", "out", "-"}), {{"out/part-1", "abcdefghij"}}},
+      // After the files, whatever their names; the last input names the outputs.
+      {Args({"--header", "1", "--files", "2", "-", "z.txt"}), {{"stdin-1", "zabcde"}, {"stdin-2", "zfghij"}}},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const auto& a : c.args) label += a + " ";
+    SCOPED_TRACE(label);
+    TempDir dir, spool;
+    dir.write("z.txt", Lines("z"));
+    fs::create_directory(dir.path() / "out");
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--temp-dir", spool.path().string()});
+    const Result r = Invoke(dir.path(), args, {.input = &kTen});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::set<std::string> expected{"z.txt", "out"};
+    for (const auto& [name, letters] : c.files) {
+      EXPECT_EQ(dir.read(name), Lines(letters)) << name;
+      if (name.rfind("out/", 0) != 0) expected.insert(name);
+    }
+    EXPECT_EQ(dir.names(), expected);
+    EXPECT_TRUE(fs::is_empty(spool.path()));
+  }
+}
+
+// Standard input is detected as a file is and named "-" or "standard
+// input", never by the path it is read by; what cannot be read or kept
+// stops the run with status 1, and nothing is left behind.
+TEST(SplitCli, StandardInputIsNamedAsSuch) {
+  const std::string sjis = "\x82\xa0\r\n\x82\xa2\r\n";
+  const std::string badUtf8 =
+      "\xef\xbb\xbf"
+      "a\xc0\n";
+  std::string big;
+  for (int i = 0; i < 2000; ++i) big += "line " + std::to_string(i) + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    const std::string& input;
+    int status;
+    std::string out;
+    std::string err;
+    Start start = {};
+  };
+  const Case cases[] = {
+      {Args({"--detect", "-"}), sjis, 0, "-\tSJIS\t932\tCRLF\t2\n", ""},
+      {Args({"-"}), badUtf8, 1, "", "varnopel-split: cannot read standard input: invalid UTF-8\n"},
+      {Args({"--encoding", "ansi", "-"}), sjis, 1, "",
+       "cannot be written in ANSI, the code page of the output (given by --encoding): the first is U+3042 "
+       "'\xe3\x81\x82' on line 1 of standard input"},
+      {Args({"-", "-"}), sjis, 2, "", "- (standard input) can be given only once"},
+      {Args({"--name", "a/b", "-"}), sjis, 2, "", "--name expects a file name without a folder"},
+      {Args({"--temp-dir", "nowhere", "-"}), sjis, 1, "",
+       "varnopel-split: cannot keep standard input in a temporary file in nowhere: No such file or directory "
+       "(--temp-dir chooses the folder); nothing was written\n"},
+      // A full disk while it is kept, as a file size limit makes it.
+      {Args({"-"}),
+       big,
+       1,
+       "",
+       "cannot keep standard input in a temporary file in ",
+       {.limit = RLIMIT_FSIZE, .limitValue = 4096}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    TempDir dir;
+    Start start = c.start;
+    start.input = &c.input;
+    const Result r = Invoke(dir.path(), c.args, start);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("/proc/"), std::string::npos) << r.err;
+    if (c.status != 0) {
+      EXPECT_TRUE(dir.names().empty());
+    }
   }
 }
 

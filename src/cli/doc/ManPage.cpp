@@ -147,6 +147,32 @@ padded with zeros to the width of the file count
 .IR NAME \-12. EXT
 for 12 files), so that the shell's name order is the files' order.
 .PP
+A
+.I FILE
+of
+.B \-
+is standard input.
+It is read after the files, and kept whole in a temporary file first (in
+.BR \-\-temp\-dir ,
+.BR $TMPDIR ,
+or
+.IR /tmp ),
+so that its code page is detected over all of it, as a file's is; the
+temporary file has no name and goes when the program ends, however it ends.
+Its outputs are named
+.IR stdin \-1,
+.IR stdin \-2,
+\&... in the working folder, unless
+.B \-\-name
+and
+.B \-\-out
+say otherwise.
+Messages call it standard input.
+A file named
+.B \-
+is given as
+.BR ./\- .
+.PP
 By default every byte is kept: the files are written in the code page of
 the last input, with a byte-order mark only if it had one, every line with
 its own line break, and a last line without a line break stays so.
@@ -238,6 +264,17 @@ The same where quoted fields hold line breaks, with CR LF between records:
 .RS
 .EX
 varnopel\-split \-\-csv \-\-header 1 \-\-files 4 \-\-eol crlf data.csv
+.EE
+.RE
+.PP
+A compressed log from standard input, in files of 100,000 lines named
+.IR app\-1.log ,
+.IR app\-2.log ,
+\&...:
+.PP
+.RS
+.EX
+zcat app.log.gz | varnopel\-split \-\-lines 100000 \-\-name app.log \-
 .EE
 .RE
 .PP
