@@ -176,6 +176,21 @@ std::vector<OptionSpec> MakeTable() {
                .help = "put the first K lines of the input (records with --csv), as read, at the top of every file; "
                        "reorderings and --dedup act on the lines after them",
                .details = "So a CSV heading stays on top and is never sorted into the data."});
+  t.push_back({.name = "--filter",
+               .value = "COMMAND",
+               .kind = K::Command,
+               .section = kOutput,
+               .help = "write each file to the standard input of COMMAND, run by sh -c with FILE set to the path "
+                       "the file would have had (as in --plan), e.g. 'gzip > \"$FILE.gz\"'. Existing files are not "
+                       "looked for. A command that exits with another status than 0 stops the run (status 5); one "
+                       "that exits with 0 without reading all of its input (head -1) has done its part",
+               .details = "In the foreground of a terminal the commands run in the process group of "
+                          "varnopel-split, so that Ctrl-C ends them too and they may ask at the terminal; "
+                          "elsewhere each has a group of its own. When varnopel-split is stopped by a signal or a "
+                          "failure, each command still running is sent SIGTERM (its group, where it has one; "
+                          "SIGKILL after 2 seconds) and waited for, so that it does not finish a file cut short. "
+                          "With --deal up to 256 commands run at once, one a file. Their standard output and error "
+                          "are those of varnopel-split."});
   t.push_back({.name = "--force",
                .section = kOutput,
                .help = "replace existing files; without it nothing is written when any of the files to write "
@@ -255,8 +270,8 @@ const std::vector<ExitStatusSpec>& ExitStatusTable() {
       {4, "a path holds a control character; nothing was written"},
       {5,
        "an output file cannot be created or written (the system's reason is given: \"No space left on device\", "
-       "\"File too large\"); files finished before it stay, the one in hand is not left behind. Also when standard "
-       "output cannot be written (--plan, --detect)"},
+       "\"File too large\"), or its --filter command fails; files finished before it stay, the one in hand is not "
+       "left behind. Also when standard output cannot be written (--plan, --detect)"},
       {130, "interrupted (128 + signal number); as for 5"},
   };
   return table;

@@ -193,6 +193,9 @@ Options ParseOptions(int argc, char** argv) {
         throw UsageError("--name expects a file name without a folder (--out gives the folder), not \"" + v + "\"");
       }
       o.name = v;
+    } else if (name == "--filter") {
+      if (v.empty()) throw UsageError("--filter needs a command");
+      o.filter = v;
     } else if (name == "--eol") {
       constexpr std::pair<const char*, LineBreakChoice> kBreaks[] = {{"keep", LineBreakChoice::Keep},
                                                                      {"same", LineBreakChoice::Same},

@@ -59,6 +59,7 @@ struct Options {
   int32_t encoding = SplitSession::kInputCodePage;
   SplitSession::Mark mark = SplitSession::Mark::Keep;
   std::optional<int> digits;  // of the output numbers; absent: those of the file count
+  std::string filter;         // the command each file is written to; empty: files
   bool force = false;
   bool replace = false;                           // write characters the output cannot hold as substitutes
   std::vector<std::pair<int64_t, int64_t>> only;  // inclusive ranges; empty: all files

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <new>
@@ -21,6 +22,7 @@
 #include "split/FileError.h"
 #include "split/OutputFile.h"
 #include "split/OutputFileName.h"
+#include "split/OutputFilter.h"
 #include "split/SystemErrorText.h"
 
 namespace varnopel::cli {
@@ -221,7 +223,8 @@ class Callbacks : public SplitCallbacks {
   bool isChecked(int64_t k) override { return selected(k); }
   bool dealOut() override { return o_.deal; }
   std::string pathFor(int64_t k) override { return state_.current = path(k); }
-  bool overwriteWithoutAsking() override { return o_.force; }
+  // A --filter command decides what to write.
+  bool overwriteWithoutAsking() override { return o_.force || !o_.filter.empty(); }
   OverwriteAnswer askOverwrite(const std::string& path) override {
     // Created by someone else after the check before the run.
     appeared.push_back(path);
@@ -338,6 +341,23 @@ std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {};
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Runs `split` with every output file going to a command (--filter).
+void RunThroughFilter(const std::string& command, const std::function<void()>& split) {
+  // A command that stops reading is told by EPIPE, not by a signal that
+  // would end us without a word; commands are waited for, so none may be
+  // reaped behind our back.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGCHLD, SIG_DFL);
+  const OutputFilter filter{command, [] {
+                              if (gSignal) throw Interrupted{};
+                            }};
+  struct Scope {
+    explicit Scope(const OutputFilter& f) { SetOutputFilter(&f); }
+    ~Scope() { SetOutputFilter(nullptr); }
+  } scope(filter);
+  split();
 }
 
 // The exit status of a file that failed: an output that cannot be made or
@@ -507,7 +527,7 @@ int Split(const Options& o, Progress& progress, RunState& state) {
     const std::string path = callbacks.path(k);
     if (o.plan) {
       std::cout << Printable(path) << '\t' << lines << '\n';
-    } else if (!o.force) {
+    } else if (!o.force && o.filter.empty()) {
       // Any entry counts, a dangling symbolic link too: the run would replace it.
       if (OutputExists(path)) existing.push_back(path);
     }
@@ -519,9 +539,12 @@ int Split(const Options& o, Progress& progress, RunState& state) {
     for (const std::string& path : existing) std::cerr << "  " << Printable(path) << "\n";
     return kExitExists;
   }
-  CheckFolder(folder);
-
-  session.run(plan, callbacks, header);
+  if (o.filter.empty()) {
+    CheckFolder(folder);
+    session.run(plan, callbacks, header);
+  } else {
+    RunThroughFilter(o.filter, [&] { session.run(plan, callbacks, header); });
+  }
   progress.clear();
   if (!callbacks.appeared.empty()) {
     Fail("stopped: this file appeared during the run (--force replaces it):");

@@ -38,7 +38,7 @@ TEST(OptionTable, EveryOptionParses) {
   // A value of each name that the table uses.
   const std::map<std::string, std::string> samples = {
       {"N", "2"},     {"L", "2"},        {"H", "2"},   {"K", "1"},           {"S", "7"},
-      {"SIZE", "2M"}, {"LIST", "1,3-4"}, {"DIR", "."}, {"NAME", "data.csv"},
+      {"SIZE", "2M"}, {"LIST", "1,3-4"}, {"DIR", "."}, {"NAME", "data.csv"}, {"COMMAND", "cat"},
   };
   for (const OptionSpec& o : OptionTable()) {
     SCOPED_TRACE(o.name);

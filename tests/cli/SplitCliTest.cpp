@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,12 @@ struct Start {
   int limit = -1;                  // a resource limit (RLIMIT_*) of the program alone
   rlim_t limitValue = 0;
   const std::string* input = nullptr;  // fed to standard input through a pipe; null: /dev/null
+  // A session of its own: no controlling terminal, or the pseudo-terminal of
+  // ttyStderr, in whose foreground it runs.
+  bool ownSession = false;
+  // Called while the program runs, with its pid and the pseudo-terminal's
+  // master side (-1 without one).
+  std::function<void(pid_t, int)> meanwhile;
 };
 
 // Runs the program in `cwd` with a 30 s limit.
@@ -91,6 +98,10 @@ Result Invoke(const fs::path& cwd, const std::vector<std::string>& args, const S
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    if (start.ownSession) {
+      ::setsid();
+      if (ttyStderr && ::ioctl(slave, TIOCSCTTY, 0) != 0) ::_exit(126);
+    }
     const int in = start.input ? pipeEnds[0] : ::open("/dev/null", O_RDONLY);
     if (start.input) ::close(pipeEnds[1]);
     const int out = ::open(start.stdoutTo ? start.stdoutTo : outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -117,6 +128,7 @@ Result Invoke(const fs::path& cwd, const std::vector<std::string>& args, const S
     }
     ::close(pipeEnds[1]);
   }
+  if (start.meanwhile) start.meanwhile(pid, master);
   Result r;
   int wstatus = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -1062,6 +1074,163 @@ TEST(SplitCli, StandardInputIsNamedAsSuch) {
     if (c.status != 0) {
       EXPECT_TRUE(dir.names().empty());
     }
+  }
+}
+
+// --filter: each file goes to the standard input of sh -c COMMAND with FILE
+// set to the path it would have had; nothing is made by the program itself,
+// and existing files are not looked for. A command that stops reading early
+// and exits with 0 has done its part.
+TEST(SplitCli, FilterWritesEachFileThroughItsCommand) {
+  std::string many;
+  for (int i = 1; i <= 30000; ++i) many += std::to_string(i) + "\n";  // more than a pipe holds
+  const std::string record = R"(echo "$FILE" >> names; )";
+  struct Case {
+    std::vector<std::string> args;
+    const char* command;
+    std::string names;                                       // the FILEs, in order
+    std::vector<std::pair<std::string, std::string>> files;  // made by the commands
+    const std::string* input = nullptr;                      // standard input
+  };
+  const Case cases[] = {
+      {Args({"--files", "3", "list.txt"}),
+       R"(cat > "$FILE.x")",
+       "list-1.txt\nlist-2.txt\nlist-3.txt\n",
+       {{"list-1.txt.x", Lines("abcd")}, {"list-2.txt.x", Lines("efgh")}, {"list-3.txt.x", Lines("ij")}}},
+      // list-1.txt exists and is left alone: the command wrote elsewhere.
+      {Args({"--files", "2", "--deal", "--out", "out", "list.txt"}),
+       R"(cat > "$FILE")",
+       "out/list-1.txt\nout/list-2.txt\n",
+       {{"out/list-1.txt", Lines("acegi")}, {"out/list-2.txt", Lines("bdfhj")}, {"list-1.txt", "old"}}},
+      {Args({"--name", "part.gz", "--files", "2", "-"}),
+       R"(gzip -n > "$FILE"; gzip -dc "$FILE" > "$FILE.back")",
+       "part-1.gz\npart-2.gz\n",
+       {{"part-1.gz.back", Lines("abcde")}, {"part-2.gz.back", Lines("fghij")}},
+       &kTen},
+      {Args({"--lines", "20000", "many.txt"}),
+       R"(head -n 1 > "$FILE.x")",
+       "many-1.txt\nmany-2.txt\n",
+       {{"many-1.txt.x", "1\n"}, {"many-2.txt.x", "20001\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    dir.write("list.txt", kTen);
+    dir.write("list-1.txt", "old");
+    dir.write("many.txt", many);
+    fs::create_directory(dir.path() / "out");
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--filter", record + c.command});
+    const Result r = Invoke(dir.path(), args, {.input = c.input});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.read("names"), c.names);
+    std::set<std::string> expected{"list.txt", "list-1.txt", "many.txt", "out", "names"};
+    for (const auto& [name, bytes] : c.files) {
+      EXPECT_EQ(dir.read(name), bytes) << name;
+      if (name.rfind("out/", 0) != 0) expected.insert(name);
+    }
+    for (const std::string& name : dir.names()) {
+      if (name.size() > 3 && name.substr(name.size() - 3) == ".gz") expected.insert(name);
+    }
+    EXPECT_EQ(dir.names(), expected);
+  }
+}
+
+// A command that fails (another status than 0, or a signal) stops the run
+// with status 5, naming its file; the files before it stay, none after it
+// is begun.
+TEST(SplitCli, AFailingFilterStopsTheRunWithStatus5) {
+  std::string many;
+  for (int i = 1; i <= 30000; ++i) many += std::to_string(i) + "\n";
+  struct Case {
+    const char* command;
+    const char* input;
+    const char* message;
+    std::set<std::string> made;
+  };
+  const Case cases[] = {
+      {"exit 3", "list.txt", "varnopel-split: the command for list-1.txt exited with status 3\n", {}},
+      {"cat > /dev/null; kill -9 $$",
+       "list.txt",
+       "varnopel-split: the command for list-1.txt was ended by signal 9 (Killed)\n",
+       {}},
+      // It stops reading, then fails: said without reading the rest.
+      {"head -c 1 > /dev/null; exit 4",
+       "many.txt",
+       "varnopel-split: the command for many-1.txt exited with status 4\n",
+       {}},
+      {R"([ "$FILE" = list-2.txt ] && exit 1; cat > "$FILE.x")",
+       "list.txt",
+       "varnopel-split: the command for list-2.txt exited with status 1\n",
+       {"list-1.txt.x"}},
+      {R"(exec 0<&-; sleep 0.2; exit 2)", "many.txt", "the command for many-1.txt exited with status 2", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    dir.write("list.txt", kTen);
+    dir.write("many.txt", many);
+    const Result r = Invoke(dir.path(), Args({"--files", "3", "--filter", c.command, c.input}));
+    EXPECT_EQ(r.status, 5);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    std::set<std::string> expected = c.made;
+    expected.insert({"list.txt", "many.txt"});
+    EXPECT_EQ(dir.names(), expected);
+  }
+}
+
+// Ctrl-C at a terminal, or a signal to the program alone, while a command
+// runs: the program ends as by the signal, and the command and what its
+// shell started end too; none finishes its file.
+TEST(SplitCli, AnInterruptEndsTheFilterCommands) {
+  // The inner shell notes its pid, then becomes the sleep.
+  const char* command = R"(sh -c 'echo $$ > "$FILE.pid"; exec sleep 60'; cat > "$FILE.x")";
+  struct Case {
+    const char* how;
+    int signal;
+    bool terminal;
+  };
+  const Case cases[] = {
+      {"Ctrl-C at the terminal", SIGINT, true},
+      {"SIGINT to the program alone", SIGINT, false},
+      {"SIGTERM to the program alone", SIGTERM, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    dir.write("list.txt", kTen);
+    pid_t sleeper = 0;
+    const auto interrupt = [&](pid_t program, int master) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (sleeper == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::istringstream(dir.read("list-1.txt.pid")) >> sleeper;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ASSERT_NE(sleeper, 0) << "the command did not start";
+      if (c.terminal) {
+        ASSERT_EQ(::write(master, "\x03", 1), 1);  // the terminal sends SIGINT to its foreground
+      } else {
+        ::kill(program, c.signal);
+      }
+    };
+    const Result r = Invoke(dir.path(), Args({"--files", "2", "--filter", command, "list.txt"}),
+                            {.ttyStderr = c.terminal, .ownSession = true, .meanwhile = interrupt});
+    EXPECT_EQ(r.status, 128 + c.signal) << r.err;
+    EXPECT_NE(r.err.find("varnopel-split: interrupted; 0 files written"), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.has("list-1.txt.x"));
+    EXPECT_FALSE(dir.has("list-2.txt.pid"));
+    // Gone, or a zombie that is no one's concern here, within a limit.
+    const auto running = [&] {
+      std::ifstream stat("/proc/" + std::to_string(sleeper) + "/stat");
+      std::string pid, name, state;
+      return stat >> pid >> name >> state && state != "Z";
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sleeper > 0 && running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(sleeper > 0 && running()) << "the command's sleep lingers";
   }
 }
 

@@ -57,7 +57,7 @@ cases=(
   "--delimiter t|tab"
   "--files |"
   "--only |"
-  "--fi|--files"
+  "--fil|--files --filter"
   "--he|--head --header --help"
   "|--odd.txt a.txt b.csv sub"
   "--files 3 a|a.txt"
