@@ -278,6 +278,20 @@ zcat app.log.gz | varnopel\-split \-\-lines 100000 \-\-name app.log \-
 .EE
 .RE
 .PP
+Parts of at most 100 MB each as written, each with the heading line, each
+compressed by
+.BR gzip (1)
+into
+.IR data\-1.csv.gz ,
+\&...:
+.PP
+.RS
+.EX
+varnopel\-split \-\-header 1 \-\-size 100M \e
+    \-\-filter \(aqgzip > "$FILE.gz"\(aq data.csv
+.EE
+.RE
+.PP
 Parts of at most 10 MB each for an upload limit, lines kept whole:
 .PP
 .RS
