@@ -387,6 +387,9 @@ void CheckFolder(const std::string& folder) {
 // where failures become statuses. Called from a catch block.
 int Failed(Progress& progress, const RunState& state) {
   progress.clear();
+  // What a signal broke on its way (a --filter command ended by the same
+  // Ctrl-C, say) is the interruption.
+  if (gSignal) return Interrupt(progress, state.written);
   try {
     throw;
   } catch (const Interrupted&) {
