@@ -5,6 +5,7 @@
 #include <charconv>
 #include <limits>
 
+#include "cli/OptionTable.h"
 #include "decoding/CodePage.h"
 #include "decoding/CsvRecords.h"
 #include "workspace/KeyFields.h"
@@ -15,6 +16,8 @@ namespace {
 
 // Counts of lines and files are 64-bit: an input may hold more than 2^31 lines.
 constexpr uint64_t kMaxCount = std::numeric_limits<int64_t>::max();
+// Less would leave a reordering too little to work with.
+constexpr int64_t kMinMemory = int64_t{1} << 20;
 
 uint64_t ParseNumber(const std::string& option, const std::string& text, uint64_t max) {
   uint64_t value = 0;
@@ -31,7 +34,7 @@ uint64_t ParseNumber(const std::string& option, const std::string& text, uint64_
 
 // Bytes as split reads them: K, M, G, T count in 1024s (also KiB …), KB,
 // MB, GB, TB in 1000s.
-int64_t ParseSize(const std::string& text, const std::string& option = "--size") {
+int64_t ParseSize(const std::string& option, const std::string& text) {
   const size_t digits = text.find_first_not_of("0123456789");
   const std::string number = text.substr(0, digits);
   const std::string suffix = digits == std::string::npos ? "" : text.substr(digits);
@@ -54,10 +57,19 @@ int64_t ParseSize(const std::string& text, const std::string& option = "--size")
   return static_cast<int64_t>(value) * scale;
 }
 
-SortOrder ParseOrder(const std::string& option, const std::string& text) {
-  if (text == "numeric") return SortOrder::Numeric;
-  if (text == "dictionary") return SortOrder::Dictionary;
-  throw UsageError(option + " expects numeric or dictionary, not \"" + text + "\"");
+// `text` when it is one of the option's choices.
+const std::string& OneOf(const OptionSpec& option, const std::string& text) {
+  const auto& choices = option.choices;
+  if (std::any_of(choices.begin(), choices.end(), [&](const Choice& c) { return c.word == text; })) return text;
+  std::string words;
+  for (size_t k = 0; k < choices.size(); ++k) {
+    words += (k == 0 ? "" : k + 1 == choices.size() ? " or " : ", ") + choices[k].word;
+  }
+  throw UsageError(option.name + " expects " + words + ", not \"" + text + "\"");
+}
+
+SortOrder ParseOrder(const OptionSpec& option, const std::string& text) {
+  return OneOf(option, text) == "numeric" ? SortOrder::Numeric : SortOrder::Dictionary;
 }
 
 // One ASCII character; "tab" and "\t" stand for a tab, which is awkward to type.
@@ -76,7 +88,7 @@ struct EncodingName {
   SplitSession::Mark mark;
 };
 
-// The names --encoding takes. UTF-16 is written with a mark, as a reader
+// The code pages of the --encoding choices. UTF-16 is written with a mark, as a reader
 // needs one to tell its byte order.
 constexpr EncodingName kEncodings[] = {
     {"same", SplitSession::kInputCodePage, SplitSession::Mark::Keep},
@@ -133,95 +145,100 @@ Options ParseOptions(int argc, char** argv) {
       attached = arg.substr(eq + 1);
       arg.resize(eq);
     }
-    const auto value = [&]() -> std::string {
-      if (attached) return *attached;
-      if (i + 1 >= argc) throw UsageError(arg + " needs a value");
-      return argv[++i];
-    };
+    // The table decides what is an option and whether it takes a value.
+    const OptionSpec* spec = FindOption(arg);
+    if (!spec) throw UsageError("unknown option " + arg);
+    if (!spec->takesValue() && attached) throw UsageError(arg + " takes no value");
+    std::string v;
+    if (spec->takesValue()) {
+      if (!attached && i + 1 >= argc) throw UsageError(arg + " needs a value");
+      v = attached ? *attached : argv[++i];
+    }
+    const std::string& name = spec->name;
     const auto mode = [&](SplitMode m) {
-      if (!modeOption.empty() && modeOption != arg) {
+      if (!modeOption.empty() && modeOption != name) {
         throw UsageError("give only one of --files, --lines, --head and --size");
       }
-      modeOption = arg;
+      modeOption = name;
       o.mode = m;
-      o.value = m == SplitMode::Size ? ParseSize(value()) : static_cast<int64_t>(ParseNumber(arg, value(), kMaxCount));
-    };
-    const auto flag = [&](bool& target) {
-      if (attached) throw UsageError(arg + " takes no value");
-      target = true;
+      o.value = m == SplitMode::Size ? ParseSize(name, v) : static_cast<int64_t>(ParseNumber(name, v, kMaxCount));
     };
 
-    if (arg == "--files") mode(SplitMode::Files);
-    else if (arg == "--lines") mode(SplitMode::Lines);
-    else if (arg == "--head") mode(SplitMode::Half);
-    else if (arg == "--size") mode(SplitMode::Size);
-    else if (arg == "--deal") flag(o.deal);
-    else if (arg == "--reverse" || arg == "--shuffle" || arg == "--dedup") {
-      bool given = false;
-      flag(given);
-      o.steps.push_back(arg == "--reverse" ? Step::Reverse : arg == "--shuffle" ? Step::Shuffle : Step::Dedup);
-    } else if (arg == "--sort") {
-      const std::string v = value();
-      if (v == "asc") o.steps.push_back(Step::SortAscending);
-      else if (v == "desc") o.steps.push_back(Step::SortDescending);
-      else throw UsageError("--sort expects asc or desc, not \"" + v + "\"");
-    } else if (arg == "--seed") {
-      o.seed = ParseNumber(arg, value(), std::numeric_limits<uint64_t>::max());
-    } else if (arg == "--memory") {
-      o.memory = ParseSize(value(), arg);
-      if (*o.memory < (int64_t{1} << 20)) throw UsageError("--memory must be 1M or more");
-    } else if (arg == "--temp-dir") {
-      o.tempDir = value();
-      if (o.tempDir.empty()) throw UsageError("--temp-dir needs a folder");
-    } else if (arg == "--key") {
+    if (name == "--files") mode(SplitMode::Files);
+    else if (name == "--lines") mode(SplitMode::Lines);
+    else if (name == "--head") mode(SplitMode::Half);
+    else if (name == "--size") mode(SplitMode::Size);
+    else if (name == "--deal") o.deal = true;
+    else if (name == "--reverse") o.steps.push_back(Step::Reverse);
+    else if (name == "--shuffle") o.steps.push_back(Step::Shuffle);
+    else if (name == "--dedup") o.steps.push_back(Step::Dedup);
+    else if (name == "--sort") {
+      o.steps.push_back(OneOf(*spec, v) == "asc" ? Step::SortAscending : Step::SortDescending);
+    } else if (name == "--seed") {
+      o.seed = ParseNumber(name, v, std::numeric_limits<uint64_t>::max());
+    } else if (name == "--order") {
+      o.lineOrder = ParseOrder(*spec, v);
+    } else if (name == "--name-order") {
+      o.nameOrder = ParseOrder(*spec, v);
+    } else if (name == "--memory") {
+      o.memory = ParseSize(name, v);
+      if (*o.memory < kMinMemory) throw UsageError("--memory must be at least 1M (1048576 bytes)");
+    } else if (name == "--temp-dir") {
+      if (v.empty()) throw UsageError("--temp-dir needs a folder");
+      o.tempDir = v;
+    } else if (name == "--key") {
       try {
-        o.keyFields = KeyFields::ParseList(value());
+        o.keyFields = KeyFields::ParseList(v);
       } catch (const std::invalid_argument& e) {
         throw UsageError("--key " + std::string(e.what()));
       }
-    } else if (arg == "--order") {
-      o.lineOrder = ParseOrder(arg, value());
-    } else if (arg == "--name-order") {
-      o.nameOrder = ParseOrder(arg, value());
-    } else if (arg == "--out") {
-      o.outFolder = value();
-      if (o.outFolder.empty()) throw UsageError("--out needs a folder");
-    } else if (arg == "--eol") {
-      const std::string eol = value();
-      if (eol == "keep") o.eol = LineBreakChoice::Keep;
-      else if (eol == "same") o.eol = LineBreakChoice::Same;
-      else if (eol == "crlf") o.eol = LineBreakChoice::CrLf;
-      else if (eol == "cr") o.eol = LineBreakChoice::Cr;
-      else if (eol == "lf") o.eol = LineBreakChoice::Lf;
-      else throw UsageError("--eol expects keep, same, crlf, cr or lf, not \"" + eol + "\"");
-    } else if (arg == "--encoding") {
-      const std::string name = value();
-      const auto* e = std::find_if(std::begin(kEncodings), std::end(kEncodings),
-                                   [&](const EncodingName& k) { return name == k.name; });
-      if (e == std::end(kEncodings)) {
-        throw UsageError("--encoding expects same, utf8, utf8-bom, sjis, eucjp, jis, utf16le, utf16be or ansi, not \"" +
-                         name + "\"");
+    } else if (name == "--out") {
+      if (v.empty()) throw UsageError("--out needs a folder");
+      o.outFolder = v;
+    } else if (name == "--name") {
+      if (v.empty() || v.find('/') != std::string::npos) {
+        throw UsageError("--name expects a file name without a folder (--out gives the folder), not \"" + v + "\"");
       }
+      o.name = v;
+    } else if (name == "--filter") {
+      if (v.empty()) throw UsageError("--filter needs a command");
+      o.filter = v;
+    } else if (name == "--eol") {
+      constexpr std::pair<const char*, LineBreakChoice> kBreaks[] = {{"keep", LineBreakChoice::Keep},
+                                                                     {"same", LineBreakChoice::Same},
+                                                                     {"crlf", LineBreakChoice::CrLf},
+                                                                     {"cr", LineBreakChoice::Cr},
+                                                                     {"lf", LineBreakChoice::Lf}};
+      const std::string& eol = OneOf(*spec, v);
+      const auto* b =
+          std::find_if(std::begin(kBreaks), std::end(kBreaks), [&](const auto& k) { return eol == k.first; });
+      if (b == std::end(kBreaks)) throw std::logic_error("--eol " + eol + " has no line break");
+      o.eol = b->second;
+    } else if (name == "--encoding") {
+      const std::string& encoding = OneOf(*spec, v);
+      const auto* e = std::find_if(std::begin(kEncodings), std::end(kEncodings),
+                                   [&](const EncodingName& k) { return encoding == k.name; });
+      if (e == std::end(kEncodings)) throw std::logic_error("--encoding " + encoding + " has no code page");
       o.encoding = e->codePage;
       o.mark = e->mark;
-    } else if (arg == "--digits") {
-      const uint64_t d = ParseNumber(arg, value(), 20);
+    } else if (name == "--digits") {
+      const uint64_t d = ParseNumber(name, v, 20);
       if (d < 1) throw UsageError("--digits must be from 1 to 20");
       o.digits = static_cast<int>(d);
-    } else if (arg == "--only") {
-      o.only = ParseFileNumbers(value());
-    } else if (arg == "--header") {
-      o.header = static_cast<int64_t>(ParseNumber(arg, value(), kMaxCount));
-    } else if (arg == "--csv") flag(o.csv);
-    else if (arg == "--delimiter") o.delimiter = ParseDelimiter(value());
-    else if (arg == "--force") flag(o.force);
-    else if (arg == "--replace") flag(o.replace);
-    else if (arg == "--plan") flag(o.plan);
-    else if (arg == "--detect") flag(o.detect);
-    else if (arg == "--quiet" || arg == "-q") flag(o.quiet);
-    else if (arg == "--help" || arg == "-h") flag(o.help);
-    else if (arg == "--version" || arg == "-V") flag(o.version);
-    else throw UsageError("unknown option " + arg);
+    } else if (name == "--only") {
+      o.only = ParseFileNumbers(v);
+    } else if (name == "--header") {
+      o.header = static_cast<int64_t>(ParseNumber(name, v, kMaxCount));
+    } else if (name == "--csv") o.csv = true;
+    else if (name == "--delimiter") o.delimiter = ParseDelimiter(v);
+    else if (name == "--force") o.force = true;
+    else if (name == "--replace") o.replace = true;
+    else if (name == "--plan") o.plan = true;
+    else if (name == "--detect") o.detect = true;
+    else if (name == "--quiet") o.quiet = true;
+    else if (name == "--help") o.help = true;
+    else if (name == "--version") o.version = true;
+    else throw std::logic_error(name + " is in the option table but not parsed");
   }
   if (o.help || o.version) return o;
   if (o.plan && o.detect) throw UsageError("give only one of --plan and --detect");
@@ -237,120 +254,10 @@ Options ParseOptions(int argc, char** argv) {
     throw UsageError("--size cuts the lines in blocks by bytes; it cannot deal them out (--deal)");
   }
   if (o.files.empty()) throw UsageError("no input files");
+  if (std::count(o.files.begin(), o.files.end(), kStandardInput) > 1) {
+    throw UsageError("- (standard input) can be given only once");
+  }
   return o;
-}
-
-std::string HelpText() {
-  return R"(Usage: varnopel-split [OPTIONS] FILE...
-ヴァルノペル：テキストファイルを行単位で分割します。
-
-Reads the files (sorted by name), joins their lines, applies the reorderings
-in the order given, and writes the split as NAME-1.EXT, NAME-2.EXT, ... named
-after the last input and placed beside it (NAME-01 ... NAME-12 for 12 files).
-By default every byte is kept: the code page and byte-order mark of the last
-input, each line's own break, a last line without a break left so; the
-outputs joined in name order (cat NAME-*) are the input.
-
-Split mode (one of):
-  --files N        N files, the lines shared as evenly as blocks allow (default 1)
-  --lines L        files of L lines; L above the line count gives one file
-  --head H         two files: the first H lines, then the rest
-  --size SIZE      files of at most SIZE bytes as written (byte-order mark,
-                   header and line breaks count), lines kept whole; SIZE in
-                   bytes or with K, M, G, T (1024) or KB, MB, GB, TB (1000),
-                   e.g. --size 10M. A line longer than SIZE gets a file of
-                   its own, with a warning
-  --deal           deal the lines out to the files in turn instead of blocks
-                   (not with --size)
-
-Reordering, applied in the order given:
-  --reverse        reverse the lines
-  --shuffle        shuffle the lines; --seed S makes the order repeatable
-  --sort asc|desc  sort the lines
-  --dedup          drop repeated lines, keeping the first of each in input
-                   order (as awk '!seen[$0]++'); add --reverse for the
-                   window's order, the kept lines in reverse
-  --order numeric|dictionary
-                   comparison for --sort: numeric (1, 2, 10; case ignored,
-                   the default) or dictionary (1, 10, 2; case counts)
-  --memory SIZE    memory for reordering (SIZE as for --size, at least 1M):
-                   inputs that fit are reordered in memory, larger ones
-                   through temporary files (sorted runs merged, buckets for
-                   duplicates and shuffling, blocks reversed); default: half
-                   the memory available, within any address-space limit.
-                   Past memory, lines that --sort finds equal keep their
-                   input order
-  --temp-dir DIR   folder for the temporary files of reordering (default
-                   $TMPDIR, else /tmp); they are removed on every way out
-  --key LIST       compare only these fields for --sort and --dedup, e.g. 3
-                   or 2,5: fields by the CSV rules (quotes, --delimiter or
-                   sniffed), with or without --csv; sort ties keep their
-                   input order, --dedup keeps the first record of each key
-
-Input:
-  --name-order numeric|dictionary
-                   order of the input files (default numeric)
-  --csv            CSV records instead of lines: a quoted field may hold
-                   line breaks (and "" for a quote), and everything above
-                   and below counts, moves and writes whole records. A
-                   quote opens a quoted field only at the start of a field;
-                   elsewhere it is an ordinary character
-  --delimiter C    the character between CSV fields (one ASCII character, not
-                   a quote, CR or LF; "tab" for a tab). Without it each file's
-                   is sniffed: the most frequent of comma, tab, semicolon and
-                   | in its first record outside quotes; comma on a tie.
-                   Also the one between --key fields, which without it is
-                   sniffed from the first record of the first input
-
-Output:
-  --out DIR        write into DIR instead of beside the last input
-  --encoding same|utf8|utf8-bom|sjis|eucjp|jis|utf16le|utf16be|ansi
-                   code page of the output (default same: the last input's,
-                   with a byte-order mark only if it had one). utf8 has no
-                   mark, utf8-bom, utf16le and utf16be have one; sjis is
-                   CP932 and ansi Windows-1252. Characters the code page
-                   cannot hold stop the run (see --replace)
-  --eol keep|same|crlf|cr|lf
-                   line break (default keep: every line its own, as read;
-                   same: the one found in the last input, after every line)
-  --digits N       pad the file numbers with zeros to N digits (default: as
-                   many as the file count has; 1 gives NAME-1, NAME-10 …)
-  --only LIST      write only these file numbers, for example 1,3,5-7
-  --header K       put the first K lines of the input (records with --csv),
-                   as read, at the top of every file; reorderings and
-                   --dedup act on the lines after them
-  --force          replace existing files; without it nothing is written
-                   when any of the files to write exists
-  --replace        write characters that the output's code page cannot hold
-                   (--encoding, or joined inputs of other code pages) as its
-                   substitution character; without it nothing is written
-                   when there are any, and the first is named (status 1)
-
-Information (writes nothing):
-  --plan           print each file to write and its line count (header lines
-                   not counted), tab-separated
-  --detect         print, tab-separated, each input with its code page name,
-                   code page number, line break and line count (with
-                   --csv, then the record count)
-
-  -q, --quiet      no progress (shown only when standard error is a terminal)
-  -h, --help       this text
-  -V, --version    the version
-
-Exit status:
-    0  done, also when there were no lines to split
-    1  an input cannot be read or decoded, or there is not memory enough to
-       hold it, or the output's code page cannot hold a character of the
-       text (see --replace); nothing was written
-    2  usage error; nothing was written
-    3  files to write exist and --force was not given; nothing was written
-    4  a path holds a control character; nothing was written
-    5  an output file cannot be created or written (the system's reason is
-       given: "No space left on device", "File too large"); files finished
-       before it stay, the one in hand is not left behind. Also when
-       standard output cannot be written (--plan, --detect)
-  130  interrupted (128 + signal number); as for 5
-)";
 }
 
 }  // namespace varnopel::cli

@@ -32,8 +32,11 @@ class UsageError : public std::runtime_error {
 
 enum class Step { Reverse, Shuffle, SortAscending, SortDescending, Dedup };
 
+// The input name that stands for standard input.
+inline constexpr const char* kStandardInput = "-";
+
 struct Options {
-  std::vector<std::string> files;
+  std::vector<std::string> files;  // kStandardInput at most once
   SortOrder nameOrder = SortOrder::Numeric;
   bool csv = false;    // the unit is the CSV record
   char delimiter = 0;  // of CSV fields; 0: sniffed from each file's first record
@@ -49,13 +52,15 @@ struct Options {
   std::string tempDir;            // of temporary files; empty: $TMPDIR, else /tmp
   std::vector<int> keyFields;     // --sort and --dedup compare these fields (from 1); empty: whole lines
 
-  std::string outFolder;  // empty: beside the last input
+  std::string outFolder;  // empty: beside the last input, or the working folder for standard input
+  std::string name;       // the outputs' NAME.EXT; empty: the last input's, "stdin" for standard input
   LineBreakChoice eol = LineBreakChoice::Keep;
   // The output's code page; kInputCodePage with Keep: the input's, its
   // byte-order mark as read.
   int32_t encoding = SplitSession::kInputCodePage;
   SplitSession::Mark mark = SplitSession::Mark::Keep;
   std::optional<int> digits;  // of the output numbers; absent: those of the file count
+  std::string filter;         // the command each file is written to; empty: files
   bool force = false;
   bool replace = false;                           // write characters the output cannot hold as substitutes
   std::vector<std::pair<int64_t, int64_t>> only;  // inclusive ranges; empty: all files
@@ -73,7 +78,5 @@ Options ParseOptions(int argc, char** argv);
 
 // "1,3,5-7" into ranges. Throws UsageError.
 std::vector<std::pair<int64_t, int64_t>> ParseFileNumbers(const std::string& text);
-
-std::string HelpText();
 
 }  // namespace varnopel::cli

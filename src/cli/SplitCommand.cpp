@@ -4,21 +4,26 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <iostream>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <random>
 #include <string_view>
 
+#include "cli/StandardInput.h"
 #include "decoding/CsvRecords.h"
 #include "decoding/TextFileError.h"
 #include "session/SplitSession.h"
 #include "split/FileError.h"
 #include "split/OutputFile.h"
 #include "split/OutputFileName.h"
+#include "split/OutputFilter.h"
 #include "split/SystemErrorText.h"
 #include "workspace/ExternalReorder.h"
 #include "workspace/KeyFields.h"
@@ -57,7 +62,28 @@ std::string LineBreakName(std::string_view lb) {
   return "-";
 }
 
-void Fail(const std::string& message) { std::cerr << "varnopel-split: " << message << "\n"; }
+// The path by which standard input is read (kept in a temporary file); the
+// user never gave it, and is told "standard input" instead.
+std::string gStandardInputPath;
+
+// `text` with the path of standard input replaced by `as`.
+std::string Named(std::string text, const std::string& as = "standard input") {
+  if (gStandardInputPath.empty()) return text;
+  const std::string& p = gStandardInputPath;
+  size_t from = 0;
+  for (size_t at; (at = text.find(p, from)) != std::string::npos;) {
+    const size_t end = at + p.size();
+    if (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
+      from = end;  // another descriptor: /proc/self/fd/3 in /proc/self/fd/31
+      continue;
+    }
+    text.replace(at, p.size(), as);
+    from = at + as.size();
+  }
+  return text;
+}
+
+void Fail(const std::string& message) { std::cerr << "varnopel-split: " << Named(message) << "\n"; }
 
 // One status line on a terminal, redrawn at most every 100 ms.
 class Progress {
@@ -93,7 +119,7 @@ class LoadReport : public LoadEvents {
 
   void fileStarting(size_t index, size_t count, const std::string& path) override {
     progress_.show("varnopel-split: reading " + std::to_string(index) + "/" + std::to_string(count) + " " +
-                   Printable(path));
+                   Named(Printable(path)));
   }
   void fileLoaded(size_t, size_t, const InputFile& file) override {
     if (!file.notText.empty()) {
@@ -106,8 +132,9 @@ class LoadReport : public LoadEvents {
     }
     if (!detect_) return;
     progress_.clear();
-    std::cout << Printable(file.path) << '\t' << CodePageName(file.codePage) << '\t' << file.codePage << '\t'
-              << (file.codePage > 0 ? LineBreakName(file.lineBreak) : "-") << '\t' << file.lines;
+    std::cout << Named(Printable(file.path), kStandardInput) << '\t' << CodePageName(file.codePage) << '\t'
+              << file.codePage << '\t' << (file.codePage > 0 ? LineBreakName(file.lineBreak) : "-") << '\t'
+              << file.lines;
     if (csv_) std::cout << '\t' << file.records;
     std::cout << '\n';
   }
@@ -240,7 +267,8 @@ class Callbacks : public SplitCallbacks {
   bool isChecked(int64_t k) override { return selected(k); }
   bool dealOut() override { return o_.deal; }
   std::string pathFor(int64_t k) override { return state_.current = path(k); }
-  bool overwriteWithoutAsking() override { return o_.force; }
+  // A --filter command decides what to write.
+  bool overwriteWithoutAsking() override { return o_.force || !o_.filter.empty(); }
   OverwriteAnswer askOverwrite(const std::string& path) override {
     // Created by someone else after the check before the run.
     appeared.push_back(path);
@@ -359,6 +387,23 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Runs `split` with every output file going to a command (--filter).
+void RunThroughFilter(const std::string& command, const std::function<void()>& split) {
+  // A command that stops reading is told by EPIPE, not by a signal that
+  // would end us without a word; commands are waited for, so none may be
+  // reaped behind our back.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGCHLD, SIG_DFL);
+  const OutputFilter filter{command, [] {
+                              if (gSignal) throw Interrupted{};
+                            }};
+  struct Scope {
+    explicit Scope(const OutputFilter& f) { SetOutputFilter(&f); }
+    ~Scope() { SetOutputFilter(nullptr); }
+  } scope(filter);
+  split();
+}
+
 // The exit status of a file that failed: an output that cannot be made or
 // written is 5, an input that cannot be read again (or changed) is 1.
 int ExitStatus(FileError::Kind kind) {
@@ -387,6 +432,9 @@ void CheckFolder(const std::string& folder) {
 // where failures become statuses. Called from a catch block.
 int Failed(Progress& progress, const RunState& state) {
   progress.clear();
+  // What a signal broke on its way (a --filter command ended by the same
+  // Ctrl-C, say) is the interruption.
+  if (gSignal) return Interrupt(progress, state.written);
   try {
     throw;
   } catch (const Interrupted&) {
@@ -409,6 +457,9 @@ int Failed(Progress& progress, const RunState& state) {
   } catch (const TextFileError& e) {
     Fail("cannot read again: " + Printable(e.what()));
     return kExitUnreadable;
+  } catch (const StandardInputError& e) {
+    Fail(Printable(e.what()) + "; nothing was written");
+    return kExitUnreadable;
   } catch (const std::bad_alloc&) {
     Fail("not memory enough" + (state.current.empty() ? std::string() : " to write " + Printable(state.current)));
     return kExitUnreadable;
@@ -423,8 +474,18 @@ int Failed(Progress& progress, const RunState& state) {
 }
 
 int Split(const Options& o, Progress& progress, RunState& state) {
-  std::vector<std::string> names = o.files;
+  std::vector<std::string> names;
+  std::copy_if(o.files.begin(), o.files.end(), std::back_inserter(names),
+               [](const std::string& f) { return f != kStandardInput; });
   SplitSession::SortNames(names, o.nameOrder);
+  // Standard input comes after the files: a header file given with it comes first.
+  const bool fromStandardInput = names.size() < o.files.size();
+  std::optional<StandardInput> standardInput;
+  if (fromStandardInput) {
+    standardInput.emplace(o.tempDir);
+    gStandardInputPath = standardInput->path();
+    names.push_back(gStandardInputPath);
+  }
 
   SplitSession session;
   // The lines are read from the files as they are written, in memory that
@@ -498,8 +559,10 @@ int Split(const Options& o, Progress& progress, RunState& state) {
     }
   }
 
-  const std::string& input = names.back();
-  const std::string folder = o.outFolder.empty() ? FolderOf(input) : o.outFolder;
+  // The outputs are named after the last input, beside it; standard input
+  // has neither name nor folder of its own.
+  const std::string input = !o.name.empty() ? o.name : fromStandardInput ? "stdin" : names.back();
+  const std::string folder = !o.outFolder.empty() ? o.outFolder : fromStandardInput ? "" : FolderOf(names.back());
   // Numbers as wide as the file count's, so that the shell's name order is
   // the files' order.
   const int digits = o.digits.value_or(static_cast<int>(std::to_string(plan.files).size()));
@@ -516,7 +579,7 @@ int Split(const Options& o, Progress& progress, RunState& state) {
     const std::string path = callbacks.path(k);
     if (o.plan) {
       std::cout << Printable(path) << '\t' << lines << '\n';
-    } else if (!o.force) {
+    } else if (!o.force && o.filter.empty()) {
       // Any entry counts, a dangling symbolic link too: the run would replace it.
       if (OutputExists(path)) existing.push_back(path);
     }
@@ -528,9 +591,12 @@ int Split(const Options& o, Progress& progress, RunState& state) {
     for (const std::string& path : existing) std::cerr << "  " << Printable(path) << "\n";
     return kExitExists;
   }
-  CheckFolder(folder);
-
-  session.run(plan, callbacks, header);
+  if (o.filter.empty()) {
+    CheckFolder(folder);
+    session.run(plan, callbacks, header);
+  } else {
+    RunThroughFilter(o.filter, [&] { session.run(plan, callbacks, header); });
+  }
   progress.clear();
   if (!callbacks.appeared.empty()) {
     Fail("stopped: this file appeared during the run (--force replaces it):");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli/HelpText.h"
 #include "cli/Options.h"
 #include "cli/SplitCommand.h"
 #include "split/SystemErrorText.h"

@@ -24,4 +24,7 @@ std::string Text(FileError::Kind kind, const std::string& path, int error) {
 FileError::FileError(Kind kind, std::string path, int error)
     : std::runtime_error(Text(kind, path, error)), kind_(kind), path_(std::move(path)), error_(error) {}
 
+FileError::FileError(Kind kind, std::string path, int error, const std::string& text)
+    : std::runtime_error(text), kind_(kind), path_(std::move(path)), error_(error) {}
+
 }  // namespace varnopel

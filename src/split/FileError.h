@@ -22,6 +22,8 @@ class FileError : public std::runtime_error {
 
   // `error` is an errno value, 0 when the system gave none.
   FileError(Kind kind, std::string path, int error);
+  // The same with a text of its own (what an output command did).
+  FileError(Kind kind, std::string path, int error, const std::string& text);
 
   Kind kind() const { return kind_; }
   // The file concerned; empty where the caller has still to name it.

@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <random>
 
+#include "split/OutputCommand.h"
+#include "split/OutputFilter.h"
+
 namespace varnopel {
 
 namespace {
@@ -49,6 +52,10 @@ bool OutputExists(const std::string& path) {
 }
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+  if (const OutputFilter* filter = CurrentOutputFilter()) {
+    command_ = std::make_unique<OutputCommand>(*filter, path_);
+    return;
+  }
   const size_t slash = path_.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
@@ -83,6 +90,7 @@ OutputFile::~OutputFile() {
 void OutputFile::fail(FileError::Kind kind, int error) const { throw FileError(kind, path_, error); }
 
 void OutputFile::write(const char* data, size_t size) {
+  if (command_) return command_->write(data, size);
   while (size > 0) {
     const long done = Calls().write(fd_, data, size);
     if (done < 0 && errno == EINTR) continue;
@@ -94,8 +102,9 @@ void OutputFile::write(const char* data, size_t size) {
 
 void OutputFile::copyFrom(int fd, int64_t offset, int64_t size) {
   // The kernel copies without the bytes passing through here; a test that
-  // puts its own write in place sees every byte through the fallback.
-  bool kernel = Calls().write == RealFileSystemCalls().write;
+  // puts its own write in place sees every byte through the fallback. A
+  // command's pipe takes them through memory.
+  bool kernel = Calls().write == RealFileSystemCalls().write && !command_;
   off_t at = static_cast<off_t>(offset);
   while (size > 0 && kernel) {
     const ssize_t done = ::copy_file_range(fd, &at, fd_, nullptr, static_cast<size_t>(size), 0);
@@ -113,7 +122,7 @@ void OutputFile::copyFrom(int fd, int64_t offset, int64_t size) {
     kernel = false;
   }
   std::string buffer;
-  while (size > 0) {
+  while (size > 0 && !(command_ && command_->closed())) {
     buffer.resize(static_cast<size_t>(std::min<int64_t>(size, int64_t{1} << 20)));
     const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
     if (got < 0 && errno == EINTR) continue;
@@ -126,6 +135,11 @@ void OutputFile::copyFrom(int fd, int64_t offset, int64_t size) {
 }
 
 void OutputFile::commit() {
+  if (command_) {
+    command_->finish();
+    command_.reset();
+    return;
+  }
   const int fd = fd_;
   fd_ = -1;
   // Delayed write errors (NFS, a full disk on some file systems) come here.

@@ -2,7 +2,10 @@
 // One output file, written under a temporary name in its target folder and
 // renamed into place only when complete, so that an existing file is never
 // left half-written. The temporary name fits wherever the final name does.
+// While an output filter is set (OutputFilter.h) the file goes to its
+// command instead, and nothing is made in the folder.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "decoding/FileSystemCalls.h"
@@ -13,6 +16,8 @@ namespace varnopel {
 // Whether an output at this path would replace something: any entry counts,
 // a dangling symbolic link too.
 bool OutputExists(const std::string& path);
+
+class OutputCommand;
 
 class OutputFile {
  public:
@@ -31,7 +36,8 @@ class OutputFile {
   void copyFrom(int fd, int64_t offset, int64_t size);
   // Closes the file and puts it in place of any entry of the same name; a
   // symbolic link there is replaced, not written through. Throws FileError
-  // (Write when closing fails, Create when the rename does).
+  // (Write when closing fails, Create when the rename does). Under a filter:
+  // ends the command's input and waits for it (Write when it fails).
   void commit();
 
  private:
@@ -40,6 +46,7 @@ class OutputFile {
   std::string path_;
   std::string temp_;
   int fd_ = -1;
+  std::unique_ptr<OutputCommand> command_;  // in place of the file, under a filter
 };
 
 }  // namespace varnopel

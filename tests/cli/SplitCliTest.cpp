@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +76,13 @@ struct Start {
   const char* stdoutTo = nullptr;  // standard output goes there instead of into Result::out
   int limit = -1;                  // a resource limit (RLIMIT_*) of the program alone
   rlim_t limitValue = 0;
+  const std::string* input = nullptr;  // fed to standard input through a pipe; null: /dev/null
+  // A session of its own: no controlling terminal, or the pseudo-terminal of
+  // ttyStderr, in whose foreground it runs.
+  bool ownSession = false;
+  // Called while the program runs, with its pid and the pseudo-terminal's
+  // master side (-1 without one).
+  std::function<void(pid_t, int)> meanwhile;
 };
 
 // Runs the program in `cwd` with a 30 s limit.
@@ -84,11 +92,18 @@ Result Invoke(const fs::path& cwd, const std::vector<std::string>& args, const S
   const fs::path errFile = cwd / ".." / (cwd.filename().string() + ".err");
   int master = -1, slave = -1;
   if (ttyStderr && ::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) ADD_FAILURE() << "no pty";
+  int pipeEnds[2] = {-1, -1};
+  if (start.input && ::pipe(pipeEnds) != 0) ADD_FAILURE() << "no pipe";
 
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    const int in = ::open("/dev/null", O_RDONLY);
+    if (start.ownSession) {
+      ::setsid();
+      if (ttyStderr && ::ioctl(slave, TIOCSCTTY, 0) != 0) ::_exit(126);
+    }
+    const int in = start.input ? pipeEnds[0] : ::open("/dev/null", O_RDONLY);
+    if (start.input) ::close(pipeEnds[1]);
     const int out = ::open(start.stdoutTo ? start.stdoutTo : outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ttyStderr ? slave : ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(in, 0);
@@ -102,6 +117,18 @@ Result Invoke(const fs::path& cwd, const std::vector<std::string>& args, const S
     ::execv(VARNOPEL_SPLIT, argv.data());
     ::_exit(127);
   }
+  if (start.input) {
+    // A program that stops reading early makes the write fail, not the test.
+    ::signal(SIGPIPE, SIG_IGN);
+    ::close(pipeEnds[0]);
+    for (size_t at = 0; at < start.input->size();) {
+      const ssize_t done = ::write(pipeEnds[1], start.input->data() + at, start.input->size() - at);
+      if (done <= 0) break;
+      at += static_cast<size_t>(done);
+    }
+    ::close(pipeEnds[1]);
+  }
+  if (start.meanwhile) start.meanwhile(pid, master);
   Result r;
   int wstatus = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -1072,6 +1099,260 @@ TEST(SplitCli, SizeWarnsOfWhatPassesIt) {
     for (size_t k = 1; k <= c.files.size(); ++k)
       EXPECT_EQ(dir.read("in-" + std::to_string(k) + ".txt"), c.files[k - 1]);
     EXPECT_FALSE(dir.has("in-" + std::to_string(c.files.size() + 1) + ".txt"));
+  }
+}
+
+// "-" reads standard input, whole, into a file without a name: every mode
+// and a reordering work as on a file, the outputs are named after --name
+// (stdin by default) in the working folder, standard input comes after the
+// files, and the temporary folder is left empty.
+TEST(SplitCli, StandardInputSplitsAsAFile) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> files;  // name, letters
+  };
+  const Case cases[] = {
+      {Args({"--files", "3", "-"}), {{"stdin-1", "abcd"}, {"stdin-2", "efgh"}, {"stdin-3", "ij"}}},
+      {Args({"--lines", "4", "-"}), {{"stdin-1", "abcd"}, {"stdin-2", "efgh"}, {"stdin-3", "ij"}}},
+      {Args({"--lines", "4", "--deal", "-"}), {{"stdin-1", "adgj"}, {"stdin-2", "beh"}, {"stdin-3", "cfi"}}},
+      {Args({"--head", "3", "-"}), {{"stdin-1", "abc"}, {"stdin-2", "defghij"}}},
+      {Args({"--size", "9", "-"}), {{"stdin-1", "abc"}, {"stdin-2", "def"}, {"stdin-3", "ghi"}, {"stdin-4", "j"}}},
+      {Args({"--reverse", "--files", "2", "-"}), {{"stdin-1", "jihgf"}, {"stdin-2", "edcba"}}},
+      {Args({"--shuffle", "--seed", "1", "--sort", "asc", "--head", "1", "-"}),
+       {{"stdin-1", "a"}, {"stdin-2", "bcdefghij"}}},
+      {Args({"--name", "data.csv", "--files", "2", "-"}), {{"data-1.csv", "abcde"}, {"data-2.csv", "fghij"}}},
+      {Args({"--name", "part", "--out", "out", "-"}), {{"out/part-1", "abcdefghij"}}},
+      // After the files, whatever their names; the last input names the outputs.
+      {Args({"--header", "1", "--files", "2", "-", "z.txt"}), {{"stdin-1", "zabcde"}, {"stdin-2", "zfghij"}}},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const auto& a : c.args) label += a + " ";
+    SCOPED_TRACE(label);
+    TempDir dir, spool;
+    dir.write("z.txt", Lines("z"));
+    fs::create_directory(dir.path() / "out");
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--temp-dir", spool.path().string()});
+    const Result r = Invoke(dir.path(), args, {.input = &kTen});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::set<std::string> expected{"z.txt", "out"};
+    for (const auto& [name, letters] : c.files) {
+      EXPECT_EQ(dir.read(name), Lines(letters)) << name;
+      if (name.rfind("out/", 0) != 0) expected.insert(name);
+    }
+    EXPECT_EQ(dir.names(), expected);
+    EXPECT_TRUE(fs::is_empty(spool.path()));
+  }
+}
+
+// Standard input is detected as a file is and named "-" or "standard
+// input", never by the path it is read by; what cannot be read or kept
+// stops the run with status 1, and nothing is left behind.
+TEST(SplitCli, StandardInputIsNamedAsSuch) {
+  const std::string sjis = "\x82\xa0\r\n\x82\xa2\r\n";
+  const std::string badUtf8 =
+      "\xef\xbb\xbf"
+      "a\xc0\n";
+  std::string big;
+  for (int i = 0; i < 2000; ++i) big += "line " + std::to_string(i) + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    const std::string& input;
+    int status;
+    std::string out;
+    std::string err;
+    Start start = {};
+  };
+  const Case cases[] = {
+      {Args({"--detect", "-"}), sjis, 0, "-\tSJIS\t932\tCRLF\t2\n", ""},
+      {Args({"-"}), badUtf8, 1, "", "varnopel-split: cannot read standard input: invalid UTF-8\n"},
+      {Args({"--encoding", "ansi", "-"}), sjis, 1, "",
+       "cannot be written in ANSI, the code page of the output (given by --encoding): the first is U+3042 "
+       "'\xe3\x81\x82' on line 1 of standard input"},
+      {Args({"-", "-"}), sjis, 2, "", "- (standard input) can be given only once"},
+      {Args({"--name", "a/b", "-"}), sjis, 2, "", "--name expects a file name without a folder"},
+      {Args({"--temp-dir", "nowhere", "-"}), sjis, 1, "",
+       "varnopel-split: cannot keep standard input in a temporary file in nowhere: No such file or directory "
+       "(--temp-dir chooses the folder); nothing was written\n"},
+      // A full disk while it is kept, as a file size limit makes it.
+      {Args({"-"}),
+       big,
+       1,
+       "",
+       "cannot keep standard input in a temporary file in ",
+       {.limit = RLIMIT_FSIZE, .limitValue = 4096}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    TempDir dir;
+    Start start = c.start;
+    start.input = &c.input;
+    const Result r = Invoke(dir.path(), c.args, start);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("/proc/"), std::string::npos) << r.err;
+    if (c.status != 0) {
+      EXPECT_TRUE(dir.names().empty());
+    }
+  }
+}
+
+// --filter: each file goes to the standard input of sh -c COMMAND with FILE
+// set to the path it would have had; nothing is made by the program itself,
+// and existing files are not looked for. A command that stops reading early
+// and exits with 0 has done its part.
+TEST(SplitCli, FilterWritesEachFileThroughItsCommand) {
+  std::string many;
+  for (int i = 1; i <= 30000; ++i) many += std::to_string(i) + "\n";  // more than a pipe holds
+  const std::string record = R"(echo "$FILE" >> names; )";
+  struct Case {
+    std::vector<std::string> args;
+    const char* command;
+    std::string names;                                       // the FILEs, in order
+    std::vector<std::pair<std::string, std::string>> files;  // made by the commands
+    const std::string* input = nullptr;                      // standard input
+  };
+  const Case cases[] = {
+      {Args({"--files", "3", "list.txt"}),
+       R"(cat > "$FILE.x")",
+       "list-1.txt\nlist-2.txt\nlist-3.txt\n",
+       {{"list-1.txt.x", Lines("abcd")}, {"list-2.txt.x", Lines("efgh")}, {"list-3.txt.x", Lines("ij")}}},
+      // list-1.txt exists and is left alone: the command wrote elsewhere.
+      {Args({"--files", "2", "--deal", "--out", "out", "list.txt"}),
+       R"(cat > "$FILE")",
+       "out/list-1.txt\nout/list-2.txt\n",
+       {{"out/list-1.txt", Lines("acegi")}, {"out/list-2.txt", Lines("bdfhj")}, {"list-1.txt", "old"}}},
+      {Args({"--name", "part.gz", "--files", "2", "-"}),
+       R"(gzip -n > "$FILE"; gzip -dc "$FILE" > "$FILE.back")",
+       "part-1.gz\npart-2.gz\n",
+       {{"part-1.gz.back", Lines("abcde")}, {"part-2.gz.back", Lines("fghij")}},
+       &kTen},
+      {Args({"--lines", "20000", "many.txt"}),
+       R"(head -n 1 > "$FILE.x")",
+       "many-1.txt\nmany-2.txt\n",
+       {{"many-1.txt.x", "1\n"}, {"many-2.txt.x", "20001\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    dir.write("list.txt", kTen);
+    dir.write("list-1.txt", "old");
+    dir.write("many.txt", many);
+    fs::create_directory(dir.path() / "out");
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--filter", record + c.command});
+    const Result r = Invoke(dir.path(), args, {.input = c.input});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.read("names"), c.names);
+    std::set<std::string> expected{"list.txt", "list-1.txt", "many.txt", "out", "names"};
+    for (const auto& [name, bytes] : c.files) {
+      EXPECT_EQ(dir.read(name), bytes) << name;
+      if (name.rfind("out/", 0) != 0) expected.insert(name);
+    }
+    for (const std::string& name : dir.names()) {
+      if (name.size() > 3 && name.substr(name.size() - 3) == ".gz") expected.insert(name);
+    }
+    EXPECT_EQ(dir.names(), expected);
+  }
+}
+
+// A command that fails (another status than 0, or a signal) stops the run
+// with status 5, naming its file; the files before it stay, none after it
+// is begun.
+TEST(SplitCli, AFailingFilterStopsTheRunWithStatus5) {
+  std::string many;
+  for (int i = 1; i <= 30000; ++i) many += std::to_string(i) + "\n";
+  struct Case {
+    const char* command;
+    const char* input;
+    const char* message;
+    std::set<std::string> made;
+  };
+  const Case cases[] = {
+      {"exit 3", "list.txt", "varnopel-split: the command for list-1.txt exited with status 3\n", {}},
+      {"cat > /dev/null; kill -9 $$",
+       "list.txt",
+       "varnopel-split: the command for list-1.txt was ended by signal 9 (Killed)\n",
+       {}},
+      // It stops reading, then fails: said without reading the rest.
+      {"head -c 1 > /dev/null; exit 4",
+       "many.txt",
+       "varnopel-split: the command for many-1.txt exited with status 4\n",
+       {}},
+      {R"([ "$FILE" = list-2.txt ] && exit 1; cat > "$FILE.x")",
+       "list.txt",
+       "varnopel-split: the command for list-2.txt exited with status 1\n",
+       {"list-1.txt.x"}},
+      {R"(exec 0<&-; sleep 0.2; exit 2)", "many.txt", "the command for many-1.txt exited with status 2", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    dir.write("list.txt", kTen);
+    dir.write("many.txt", many);
+    const Result r = Invoke(dir.path(), Args({"--files", "3", "--filter", c.command, c.input}));
+    EXPECT_EQ(r.status, 5);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    std::set<std::string> expected = c.made;
+    expected.insert({"list.txt", "many.txt"});
+    EXPECT_EQ(dir.names(), expected);
+  }
+}
+
+// Ctrl-C at a terminal, or a signal to the program alone, while a command
+// runs: the program ends as by the signal, and the command and what its
+// shell started end too; none finishes its file.
+TEST(SplitCli, AnInterruptEndsTheFilterCommands) {
+  // The inner shell notes its pid, then becomes the sleep.
+  const char* command = R"(sh -c 'echo $$ > "$FILE.pid"; exec sleep 60'; cat > "$FILE.x")";
+  struct Case {
+    const char* how;
+    int signal;
+    bool terminal;
+  };
+  const Case cases[] = {
+      {"Ctrl-C at the terminal", SIGINT, true},
+      {"SIGINT to the program alone", SIGINT, false},
+      {"SIGTERM to the program alone", SIGTERM, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    dir.write("list.txt", kTen);
+    pid_t sleeper = 0;
+    const auto interrupt = [&](pid_t program, int master) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (sleeper == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::istringstream(dir.read("list-1.txt.pid")) >> sleeper;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ASSERT_NE(sleeper, 0) << "the command did not start";
+      if (c.terminal) {
+        ASSERT_EQ(::write(master, "\x03", 1), 1);  // the terminal sends SIGINT to its foreground
+      } else {
+        ::kill(program, c.signal);
+      }
+    };
+    const Result r = Invoke(dir.path(), Args({"--files", "2", "--filter", command, "list.txt"}),
+                            {.ttyStderr = c.terminal, .ownSession = true, .meanwhile = interrupt});
+    EXPECT_EQ(r.status, 128 + c.signal) << r.err;
+    EXPECT_NE(r.err.find("varnopel-split: interrupted; 0 files written"), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.has("list-1.txt.x"));
+    EXPECT_FALSE(dir.has("list-2.txt.pid"));
+    // Gone, or a zombie that is no one's concern here, within a limit.
+    const auto running = [&] {
+      std::ifstream stat("/proc/" + std::to_string(sleeper) + "/stat");
+      std::string pid, name, state;
+      return stat >> pid >> name >> state && state != "Z";
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sleeper > 0 && running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(sleeper > 0 && running()) << "the command's sleep lingers";
   }
 }
 

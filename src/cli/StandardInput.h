@@ -1,0 +1,35 @@
+#pragma once
+// Standard input kept whole in a temporary file, so that it is read as any
+// input file is: surveyed, detected, then read again as it is written. The
+// file has no name in any folder (or loses it at once), so it goes with the
+// process however that ends, a signal too; the reader reaches it by the path
+// of the descriptor held open here.
+#include <stdexcept>
+#include <string>
+
+namespace varnopel::cli {
+
+// Standard input could not be read or kept; what() says which and why.
+class StandardInputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class StandardInput {
+ public:
+  // Copies all of standard input into a temporary file in `folder`; empty:
+  // $TMPDIR, else /tmp. Throws StandardInputError.
+  explicit StandardInput(const std::string& folder);
+  ~StandardInput();
+  StandardInput(const StandardInput&) = delete;
+  StandardInput& operator=(const StandardInput&) = delete;
+
+  // "/proc/self/fd/N": opens the file again, as long as this lives.
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+}  // namespace varnopel::cli
