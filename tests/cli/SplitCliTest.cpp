@@ -1379,3 +1379,42 @@ TEST(SplitCli, HelpAndVersion) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("varnopel-split V2.6 ", 0), 0u) << r.out;
 }
+
+// The temporary files of a reordering past memory go with the program on
+// every way out: a signal in the middle of it, a temporary file that cannot
+// be written. Nothing is written then.
+TEST(SplitCli, ATemporaryFileNeverOutlivesTheRun) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 400000; ++i) text += std::to_string((int64_t{i} * 7919) % 100003) + " some words to sort\n";
+  dir.write("big.txt", text);
+  fs::create_directory(dir.path() / "temp");
+  fs::create_directory(dir.path() / "out");
+  const std::string temp = (dir.path() / "temp").string();
+  const auto args = Args({"--memory", "1M", "--temp-dir", temp.c_str(), "--out", "out", "--sort", "asc", "big.txt"});
+
+  // Interrupted once a temporary file is open.
+  const auto interrupt = [&](pid_t program, int) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool open = false;
+    while (!open && std::chrono::steady_clock::now() < deadline) {
+      std::error_code ec;
+      for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(program) + "/fd", ec)) {
+        open |= fs::read_symlink(fd.path(), ec).string().rfind(temp, 0) == 0;
+      }
+    }
+    ASSERT_TRUE(open) << "no temporary file was opened";
+    ::kill(program, SIGINT);
+  };
+  Result r = Invoke(dir.path(), args, {.meanwhile = interrupt});
+  EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
+  EXPECT_TRUE(fs::is_empty(dir.path() / "temp"));
+  EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+
+  // Files of at most 1 MiB: the runs pass that.
+  r = Invoke(dir.path(), args, {.limit = RLIMIT_FSIZE, .limitValue = 1u << 20});
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err, "varnopel-split: cannot write a temporary file in " + temp + ": File too large\n");
+  EXPECT_TRUE(fs::is_empty(dir.path() / "temp"));
+  EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+}
