@@ -160,11 +160,9 @@ TEST_F(ExternalReorder, ACancelStopsEveryReorderingAndLeavesNoFile) {
   last = -1;
   EXPECT_THROW(SortExternally(*Source(list), n, SortOrder::Numeric, false, budget), ReorderCanceled);
   last = -1;
-  EXPECT_THROW(DedupExternally(*Source(list), n, static_cast<int64_t>(text.size()), budget, removed),
-               ReorderCanceled);
+  EXPECT_THROW(DedupExternally(*Source(list), n, static_cast<int64_t>(text.size()), budget, removed), ReorderCanceled);
   last = -1;
-  EXPECT_THROW(ShuffleExternally(*Source(list), n, static_cast<int64_t>(text.size()), random, budget),
-               ReorderCanceled);
+  EXPECT_THROW(ShuffleExternally(*Source(list), n, static_cast<int64_t>(text.size()), random, budget), ReorderCanceled);
   EXPECT_TRUE(TempFolderEmpty());
 }
 
@@ -177,6 +175,7 @@ TEST_F(ExternalReorder, AFolderThatTakesNoFileIsAClearError) {
     FAIL() << "no error";
   } catch (const FileError& e) {
     EXPECT_EQ(e.kind(), FileError::Kind::Temporary);
-    EXPECT_EQ(std::string(e.what()), "cannot write a temporary file in " + budget.folder + ": No such file or directory");
+    EXPECT_EQ(std::string(e.what()),
+              "cannot write a temporary file in " + budget.folder + ": No such file or directory");
   }
 }

@@ -1,5 +1,6 @@
 // Reverse, shuffle, sort, duplicate removal and restore through the window.
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +163,41 @@ class ReorderTest : public QObject, varnopel::test::FormFixture {
     QCOMPARE(status(), QStringLiteral("重複の除去を打切りました"));
     QCOMPARE(form.session().lineCount(), int64_t(400000));
     QCOMPARE(WorkingLines(form)[1001].left(1), QStringLiteral("1"));
+  }
+
+  // Past the memory budget the reorderings go through temporary files, the
+  // window pumping its events meanwhile; a Cancel leaves the list as it was,
+  // and the split writes what the reordering left.
+  void reorderingsPastTheBudget() {
+    QByteArray many;
+    for (int i = 0; i < 300000; ++i) many += QByteArray::number((i * 7) % 1000) + '\n';
+    TVarnopelForm& form = start({write("many.txt", many)});
+    form.session().setReorderMemory(1);
+    QTemporaryDir temp;
+    form.session().setTempFolder(QFile::encodeName(temp.path()).toStdString());
+
+    QTimer clicker;
+    connect(&clicker, &QTimer::timeout, named<QPushButton>(form, "Button0Cancel"), [&] {
+      if (named<QPushButton>(form, "Button0Cancel")->isVisible()) named<QPushButton>(form, "Button0Cancel")->click();
+    });
+    clicker.start(0);
+    form.Button7AscendClick();
+    clicker.stop();
+    QCOMPARE(status(), QStringLiteral("並べ替えを打切りました"));
+    QCOMPARE(form.session().lineCount(), int64_t(300000));
+    QCOMPARE(WorkingLines(form)[1], QStringLiteral("7"));
+    QVERIFY(named<QPushButton>(form, "Button7Ascend")->isEnabled());
+
+    form.Button10CompressClick();
+    QCOMPARE(status(), QStringLiteral("重複を除去しました 300,000 行 - 299,000 行 = 1,000 行"));
+    form.Button7AscendClick();
+    QVERIFY(status().endsWith(QStringLiteral(" の内容を昇順に整列しました")));
+    QVERIFY2(form.Pump().longestGapMs() <= 200, QByteArray::number(form.Pump().longestGapMs()));
+    form.Button3ExecClick();
+    QByteArray sorted;
+    for (int i = 0; i < 1000; ++i) sorted += QByteArray::number(i) + "\n";
+    QCOMPARE(read("many-1.txt"), sorted);
+    QVERIFY(QDir(temp.path()).isEmpty());
   }
 };
 
