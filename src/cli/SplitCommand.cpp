@@ -508,7 +508,11 @@ int Split(const Options& o, Progress& progress, RunState& state) {
   if (report.failed) return kExitUnreadable;
   if (o.detect) return kExitOk;
   if (!o.steps.empty() && session.reordersInMemory()) {
-    if (!session.holdText(report)) return kExitUnreadable;
+    // Bytes as they are, undecoded, unless an order of the text is needed.
+    const bool textOrder = !o.keyFields.empty() || std::any_of(o.steps.begin(), o.steps.end(), [](Step s) {
+      return s == Step::SortAscending || s == Step::SortDescending;
+    });
+    if (!session.holdText(report, !textOrder)) return kExitUnreadable;
     progress.clear();
   }
 

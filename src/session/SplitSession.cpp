@@ -1,14 +1,17 @@
 #include "session/SplitSession.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "decoding/CheckCCode.h"
 #include "decoding/CsvRecords.h"
 #include "decoding/FileSystemCalls.h"
+#include "decoding/TextFileError.h"
 #include "workspace/Compare.h"
 #include "split/LineStream.h"
 #include "split/HeldLines.h"
@@ -88,6 +91,7 @@ void SplitSession::SortNames(std::vector<std::string>& names, SortOrder order) {
 
 void SplitSession::clear() {
   lines_.clear();
+  heldAsBytes_ = false;
   spool_.reset();
   inputs_.clear();
   surveys_.clear();
@@ -179,8 +183,62 @@ SplitSession::MemoryNeed SplitSession::memoryToHold() const {
   return MemoryToHold(paths);
 }
 
-bool SplitSession::holdText(LoadEvents& events) {
+namespace {
+
+// The bytes of a file from `from` on, as they are.
+ByteBuffer ReadBytes(const TextSurvey& survey, size_t& size) {
+  const int fd = ::open(survey.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw TextFileError(std::string("cannot open: ") + std::strerror(errno));
+  size = static_cast<size_t>(survey.size - survey.textStart);
+  ByteBuffer bytes = AllocateBytes(std::max<size_t>(size, 1));
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, bytes.get() + done, size - done, survey.textStart + static_cast<int64_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      const int error = got < 0 ? errno : 0;
+      ::close(fd);
+      throw TextFileError(error ? std::string("cannot read: ") + std::strerror(error) : "changed since it was read");
+    }
+    done += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace
+
+bool SplitSession::holdText(LoadEvents& events, bool asBytes) {
   if (textHeld()) return true;
+  const int32_t code = surveys_.empty() ? 0 : surveys_.front().codePage;
+  asBytes = asBytes && !csv_ && !surveys_.empty() && code != cp::Jis && !cp::IsUtf16(code) &&
+            (code == outputCodePage() || (cp::IsUtf8(code) && cp::IsUtf8(outputCodePage()))) &&
+            std::all_of(surveys_.begin(), surveys_.end(), [&](const TextSurvey& s) {
+              return s.roundTrips && s.notText.empty() && s.codePage == code && SurveyStillHolds(s);
+            });
+  if (asBytes) {
+    // Line ends are the same bytes in every such code page, so the bytes
+    // cut into the lines the decoded text would give.
+    LineList lines;
+    for (size_t i = 0; i < surveys_.size(); ++i) {
+      events.fileStarting(i + 1, surveys_.size(), surveys_[i].path);
+      try {
+        size_t size = 0;
+        ByteBuffer bytes = ReadBytes(surveys_[i], size);
+        lines.appendText(std::make_shared<TextChunk>(std::move(bytes), 0, size), surveys_[i].lineBreak,
+                         [&events] { events.keepAlive(); });
+      } catch (const std::exception& e) {
+        ReadFailure failure;
+        failure.reason = e.what();
+        events.fileFailed(i + 1, surveys_.size(), surveys_[i].path, failure);
+        return false;
+      }
+    }
+    lines_ = std::move(lines);
+    held_ = true;
+    heldAsBytes_ = true;
+    return true;
+  }
   // Read into a session of its own, so that a failure changes nothing here.
   SplitSession held;
   held.csv_ = csv_;
@@ -369,12 +427,13 @@ SizePlan SplitSession::planBySize(int64_t limit, std::string_view lineBreak,
     return PlanStreamBySize(surveys_, outputEncoding(), lineBreak, missing, headerLines_, lineCount(), limit,
                             keepAlive);
   }
-  return PlanBySize(lines_, header, outputEncoding(), lineBreak, missing, limit, keepAlive);
+  return PlanBySize(HeldLines(lines_, header, heldAsBytes_), static_cast<int64_t>(header.size()), outputEncoding(),
+                    lineBreak, missing, limit, keepAlive);
 }
 
 UnwritableText SplitSession::findUnwritable(const std::vector<std::string_view>& header,
                                             const KeepAlive& keepAlive) const {
-  if (!textHeld()) return FindUnwritable(surveys_, outputCodePage(), keepAlive);
+  if (!textHeld() || heldAsBytes_) return FindUnwritable(surveys_, outputCodePage(), keepAlive);
   return FindUnwritable(lines_, inputs_, csv_, header, outputCodePage(), keepAlive);
 }
 
@@ -387,7 +446,8 @@ SplitResult SplitSession::run(const SplitPlan& plan, SplitCallbacks& callbacks,
     return RunSplit(*spool_, encoding, plan, static_cast<int64_t>(spool_->header().size()), session);
   }
   if (!textHeld()) return RunSplit(SurveyedLines(surveys_), encoding, plan, headerLines_, session);
-  return RunSplit(HeldLines(lines_, header), encoding, plan, static_cast<int64_t>(header.size()), session);
+  return RunSplit(HeldLines(lines_, header, heldAsBytes_), encoding, plan, static_cast<int64_t>(header.size()),
+                  session);
 }
 
 }  // namespace varnopel

@@ -55,7 +55,12 @@ class SplitSession {
   // there), before any header is taken; the code page and line break are
   // then those of the last file read. Returns false, with nothing changed,
   // when a file fails.
-  bool holdText(LoadEvents& events);
+  // With `asBytes` the lines are held as the bytes they are in the files,
+  // undecoded, where that gives the same split: one code page for all
+  // inputs that reads back as it was read (not JIS, not UTF-16), written
+  // in that code page, not CSV. Reverse, shuffle and dedup then move the
+  // bytes; sorting needs the text's order (UTF-8 only).
+  bool holdText(LoadEvents& events, bool asBytes = false);
 
   // Reads the inputs as CSV from the next load on: every entry of the
   // working list (what is counted, reordered and split) is then a record,
@@ -196,7 +201,8 @@ class SplitSession {
   bool csv_ = false;
   char delimiter_ = 0;
   bool held_ = false;
-  int64_t headerLines_ = 0;  // streamed: lines taken for the header
+  bool heldAsBytes_ = false;  // the lines in memory are the input's bytes
+  int64_t headerLines_ = 0;   // streamed: lines taken for the header
   int32_t codePage_ = cp::ShiftJis;
   int32_t outputCodePage_ = kInputCodePage;
   Mark outputMark_ = Mark::Default;

@@ -8,10 +8,11 @@ namespace {
 
 class HeldSource : public LineSource {
  public:
-  HeldSource(const LineList& lines, const std::vector<std::string_view>& header, bool ownBreaks)
+  HeldSource(const LineList& lines, const std::vector<std::string_view>& header, bool ownBreaks, bool asBytes)
       : lines_(lines),
         header_(header),
         ownBreaks_(ownBreaks),
+        asBytes_(asBytes),
         total_(static_cast<int64_t>(header.size() + lines.count())) {}
 
   bool ready() override {
@@ -20,7 +21,7 @@ class HeldSource : public LineSource {
   }
   int64_t left() const override { return batchEnd_ - next_; }
   std::span<const std::string_view> take(int64_t count, bool& raw) override {
-    raw = false;
+    raw = asBytes_;
     const int64_t got = std::min(count, left());
     views_.clear();
     const auto headerCount = static_cast<int64_t>(header_.size());
@@ -42,6 +43,7 @@ class HeldSource : public LineSource {
   const LineList& lines_;
   const std::vector<std::string_view>& header_;
   bool ownBreaks_;
+  bool asBytes_;
   const int64_t total_;
   int64_t next_ = 0;
   int64_t batchEnd_ = 0;
@@ -51,7 +53,7 @@ class HeldSource : public LineSource {
 }  // namespace
 
 std::unique_ptr<LineSource> HeldLines::open(int32_t, std::string_view, bool ownBreaks) const {
-  return std::make_unique<HeldSource>(lines_, header_, ownBreaks);
+  return std::make_unique<HeldSource>(lines_, header_, ownBreaks, asBytes_);
 }
 
 }  // namespace varnopel

@@ -11,7 +11,9 @@ namespace varnopel {
 
 class HeldLines : public WorkingLines {
  public:
-  HeldLines(const LineList& lines, std::vector<std::string_view> header) : lines_(lines), header_(std::move(header)) {}
+  // `asBytes`: the lines are bytes of the output's code page already.
+  HeldLines(const LineList& lines, std::vector<std::string_view> header, bool asBytes = false)
+      : lines_(lines), header_(std::move(header)), asBytes_(asBytes) {}
 
   std::unique_ptr<LineSource> open(int32_t outputCodePage, std::string_view outputBreak, bool ownBreaks) const override;
   bool mayHoldEscapes() const override { return lines_.mayHoldLoneSurrogates(); }
@@ -20,6 +22,7 @@ class HeldLines : public WorkingLines {
  private:
   const LineList& lines_;
   std::vector<std::string_view> header_;
+  bool asBytes_;
 };
 
 }  // namespace varnopel

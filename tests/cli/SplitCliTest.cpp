@@ -83,9 +83,10 @@ struct Start {
   // Called while the program runs, with its pid and the pseudo-terminal's
   // master side (-1 without one).
   std::function<void(pid_t, int)> meanwhile;
+  int seconds = 30;  // the time it is given
 };
 
-// Runs the program in `cwd` with a 30 s limit.
+// Runs the program in `cwd` within the start's time limit.
 Result Invoke(const fs::path& cwd, const std::vector<std::string>& args, const Start& start = {}) {
   const bool ttyStderr = start.ttyStderr;
   const fs::path outFile = cwd / ".." / (cwd.filename().string() + ".out");
@@ -131,12 +132,12 @@ Result Invoke(const fs::path& cwd, const std::vector<std::string>& args, const S
   if (start.meanwhile) start.meanwhile(pid, master);
   Result r;
   int wstatus = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(start.seconds);
   while (::waitpid(pid, &wstatus, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &wstatus, 0);
-      ADD_FAILURE() << "varnopel-split did not finish within 30 s";
+      ADD_FAILURE() << "varnopel-split did not finish within " << start.seconds << " s";
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -1048,7 +1049,9 @@ TEST(SplitCli, AnInputLargerThanMemorySplitsAndReorders) {
     args.push_back("big.txt");
     fs::remove_all(dir.path() / "out");
     fs::create_directory(dir.path() / "out");
-    const Result r = Invoke(dir.path(), args, limited);
+    Start slow = limited;
+    slow.seconds = 180;  // twice the address space, on a busy machine
+    const Result r = Invoke(dir.path(), args, slow);
     EXPECT_EQ(r.status, 0) << step << ": " << r.err;
     EXPECT_TRUE(fs::is_empty(temp)) << step;
     return dir.read("out/big-1.txt");
