@@ -279,8 +279,9 @@ const std::vector<ExitStatusSpec>& ExitStatusTable() {
       {4, "a path holds a control character; nothing was written"},
       {5,
        "an output file cannot be created or written (the system's reason is given: \"No space left on device\", "
-       "\"File too large\"), or its --filter command fails; files finished before it stay, the one in hand is not "
-       "left behind. Also when standard output cannot be written (--plan, --detect)"},
+       "\"File too large\"), or its --filter command fails, or a temporary file of a reordering cannot be written "
+       "(nothing was written then); files finished before it stay, the one in hand is not left behind. Also when "
+       "standard output cannot be written (--plan, --detect)"},
       {130, "interrupted (128 + signal number); as for 5"},
   };
   return table;

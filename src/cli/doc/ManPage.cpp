@@ -202,6 +202,35 @@ Existing files are never replaced without
 when any of the files to write exists, nothing is written.
 Each file is written under a temporary name in its folder and renamed into
 place, so no half-written file is left behind.
+.SS "Large inputs"
+Without a reordering the inputs are read a block at a time as the files are
+written, in a few MiB of memory whatever their size.
+A reordering of an input that fits the memory budget
+.RB ( \-\-memory ,
+by default half the memory available within any address-space limit) is
+done in memory.
+A larger input goes through temporary files:
+.B \-\-sort
+sorts runs that fit the budget and merges them,
+.B \-\-dedup
+spreads the lines over buckets by a hash of their text and merges the kept
+lines back into input order,
+.B \-\-shuffle
+sends each line to a random bucket and shuffles each bucket in memory, and
+.B \-\-reverse
+writes blocks that fit, each reversed, read last to first.
+The results are those of memory, except that past memory lines that
+.B \-\-sort
+finds equal keep their input order.
+The temporary files go in
+.BR \-\-temp\-dir ,
+.BR $TMPDIR
+or
+.IR /tmp ;
+they have no name there and go on every way out (success, an error, Ctrl-C,
+a signal).
+A temporary file that cannot be written (a full disk) ends the run with
+status 5 and nothing written.
 .SH OPTIONS
 Options and files may come in any order;
 .B \-\-
