@@ -28,33 +28,41 @@ namespace {
 class SessionCallbacks : public SplitCallbacks {
  public:
   // `markAdded`: UTF-8 read without a mark is written with one.
-  SessionCallbacks(SplitCallbacks& inner, int32_t& codePage, bool markAdded, std::string missingBreak)
-      : inner_(inner), codePage_(codePage), markAdded_(markAdded), missingBreak_(std::move(missingBreak)) {}
+  SessionCallbacks(SplitOptions& options, SplitObserver& observer, int32_t& codePage, bool markAdded,
+                   std::string missingBreak)
+      : options_(options),
+        observer_(observer),
+        codePage_(codePage),
+        markAdded_(markAdded),
+        missingBreak_(std::move(missingBreak)) {}
 
-  void fileStarted(int64_t k, int64_t files) override { inner_.fileStarted(k, files); }
-  bool isChecked(int64_t k) override { return inner_.isChecked(k); }
-  void fileSkipped(int64_t k) override { inner_.fileSkipped(k); }
-  bool dealOut() override { return inner_.dealOut(); }
-  std::string pathFor(int64_t k) override { return inner_.pathFor(k); }
-  bool overwriteWithoutAsking() override { return inner_.overwriteWithoutAsking(); }
-  OverwriteAnswer askOverwrite(const std::string& path) override { return inner_.askOverwrite(path); }
-  void overwriteAll() override { inner_.overwriteAll(); }
+  void fileStarted(int64_t k, int64_t files) override { observer_.fileStarted(k, files); }
+  bool isChecked(int64_t k) override { return options_.isChecked(k); }
+  void fileSkipped(int64_t k) override { observer_.fileSkipped(k); }
+  bool dealOut() override { return options_.dealOut(); }
+  std::string pathFor(int64_t k) override { return options_.pathFor(k); }
+  bool overwriteWithoutAsking() override { return options_.overwriteWithoutAsking(); }
+  OverwriteAnswer askOverwrite(const std::string& path) override { return options_.askOverwrite(path); }
+  void overwriteAll() override { options_.overwriteAll(); }
   void fileWriting(int64_t k) override {
     // Once a file has the mark the input lacked, the input's code page
     // reads as UTF-8 with a mark.
     if (markAdded_ && codePage_ == cp::Utf8) codePage_ = cp::Utf8Bom;
-    inner_.fileWriting(k);
+    observer_.fileWriting(k);
   }
-  std::string lineBreak() override { return inner_.lineBreak(); }
+  std::string lineBreak() override { return options_.lineBreak(); }
   std::string missingBreak() override { return missingBreak_; }
-  void progress(int64_t value) override { inner_.progress(value); }
-  void bytesRead(int64_t done, int64_t total) override { inner_.bytesRead(done, total); }
-  bool canceled() override { return inner_.canceled(); }
-  void keepResponsive() override { inner_.keepResponsive(); }
-  void fileWritten(int64_t k, const std::string& path, int64_t lines) override { inner_.fileWritten(k, path, lines); }
+  void progress(int64_t value) override { observer_.progress(value); }
+  void bytesRead(int64_t done, int64_t total) override { observer_.bytesRead(done, total); }
+  bool canceled() override { return observer_.canceled(); }
+  void keepResponsive() override { observer_.keepResponsive(); }
+  void fileWritten(int64_t k, const std::string& path, int64_t lines) override {
+    observer_.fileWritten(k, path, lines);
+  }
 
  private:
-  SplitCallbacks& inner_;
+  SplitOptions& options_;
+  SplitObserver& observer_;
   int32_t& codePage_;
   bool markAdded_;
   std::string missingBreak_;
@@ -437,11 +445,11 @@ UnwritableText SplitSession::findUnwritable(const std::vector<std::string_view>&
   return FindUnwritable(lines_, inputs_, csv_, header, outputCodePage(), keepAlive);
 }
 
-SplitResult SplitSession::run(const SplitPlan& plan, SplitCallbacks& callbacks,
+SplitResult SplitSession::run(const SplitPlan& plan, SplitOptions& options, SplitObserver& observer,
                               const std::vector<std::string_view>& header) {
   const OutputEncoding encoding = outputEncoding();
   const bool markAdded = outputCodePage_ == kInputCodePage && codePage_ == cp::Utf8 && encoding.mark;
-  SessionCallbacks session(callbacks, codePage_, markAdded, outputLineBreak(LineBreakChoice::Same));
+  SessionCallbacks session(options, observer, codePage_, markAdded, outputLineBreak(LineBreakChoice::Same));
   if (spool_) {
     return RunSplit(*spool_, encoding, plan, static_cast<int64_t>(spool_->header().size()), session);
   }

@@ -155,7 +155,11 @@ class SplitSession {
   // read without one (the last of an input) gets the input's break when
   // another line follows it in its file. Throws as RunSplit does; streamed,
   // also InputChangedError when an input changed since it was surveyed.
-  SplitResult run(const SplitPlan& plan, SplitCallbacks& callbacks, const std::vector<std::string_view>& header = {});
+  SplitResult run(const SplitPlan& plan, SplitOptions& options, SplitObserver& observer,
+                  const std::vector<std::string_view>& header = {});
+  SplitResult run(const SplitPlan& plan, SplitCallbacks& callbacks, const std::vector<std::string_view>& header = {}) {
+    return run(plan, callbacks, callbacks, header);
+  }
 
   // The characters that the output's code page cannot hold, in the lines
   // to write and the header (streamed, the inputs are read again for it).

@@ -39,17 +39,17 @@ bool EndsInBreak(std::string_view text) { return !text.empty() && (text.back() =
 
 }  // namespace
 
-LineWriter::LineWriter(OutputFile& file, OutputEncoder& encoder, std::string_view lineBreak, SplitCallbacks& callbacks,
-                       size_t flushBytes)
+LineWriter::LineWriter(OutputFile& file, OutputEncoder& encoder, std::string_view lineBreak, std::string missingBreak,
+                       SplitObserver& observer, size_t flushBytes)
     : file_(file),
       target_(encoder),
       verbatim_(cp::NotText, false),
       encoder_(&encoder),
       flushBytes_(flushBytes),
       lineBreak_(lineBreak),
-      callbacks_(callbacks),
+      observer_(observer),
       ownBreaks_(lineBreak.empty()) {
-  if (ownBreaks_) missingBreak_ = callbacks.missingBreak();
+  if (ownBreaks_) missingBreak_ = std::move(missingBreak);
   buffer_.reserve(flushBytes_ + 65536);
   target_.begin(buffer_);
 }
@@ -73,7 +73,7 @@ void LineWriter::copy(int fd, int64_t offset, int64_t size) {
   flushRun();
   flushBuffer();
   file_.copyFrom(fd, offset, size);
-  callbacks_.keepResponsive();
+  observer_.keepResponsive();
 }
 
 void LineWriter::bytes(std::string_view lines) {
@@ -181,7 +181,7 @@ void LineWriter::flushRun() {
 void LineWriter::flushBuffer() {
   file_.write(buffer_.data(), buffer_.size());
   buffer_.clear();
-  callbacks_.keepResponsive();
+  observer_.keepResponsive();
 }
 
 void LineWriter::finish() {

@@ -11,7 +11,7 @@
 
 #include "split/OutputEncoder.h"
 #include "split/OutputFile.h"
-#include "split/SplitCallbacks.h"
+#include "split/SplitObserver.h"
 
 namespace varnopel {
 
@@ -19,8 +19,10 @@ class LineWriter {
  public:
   // `flushBytes`: how much is gathered before a write (smaller when many
   // files are written at once).
-  LineWriter(OutputFile& file, OutputEncoder& encoder, std::string_view lineBreak, SplitCallbacks& callbacks,
-             size_t flushBytes = size_t{1} << 20);
+  // `missingBreak`: what a line without a break gets when another follows
+  // it, while lines keep their own breaks (an empty `lineBreak`).
+  LineWriter(OutputFile& file, OutputEncoder& encoder, std::string_view lineBreak, std::string missingBreak,
+             SplitObserver& observer, size_t flushBytes = size_t{1} << 20);
 
   void line(std::string_view text);
   // The same for many lines at once. Lines scattered in memory (after a
@@ -51,7 +53,7 @@ class LineWriter {
   OutputEncoder* encoder_;
   size_t flushBytes_;
   std::string_view lineBreak_;
-  SplitCallbacks& callbacks_;
+  SplitObserver& observer_;
   bool ownBreaks_;
   std::string missingBreak_;
   bool lineOpen_ = false;  // the last line given has no break yet

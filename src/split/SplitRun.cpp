@@ -36,12 +36,14 @@ size_t BreakBytes(std::string_view line) {
 
 class Run {
  public:
-  Run(const WorkingLines& lines, OutputEncoding encoding, const SplitPlan& plan, int64_t n, SplitCallbacks& callbacks)
+  Run(const WorkingLines& lines, OutputEncoding encoding, const SplitPlan& plan, int64_t n, SplitOptions& options,
+      SplitObserver& observer)
       : lines_(lines),
         codePage_(encoding.codePage),
         plan_(plan),
         n_(n),
-        callbacks_(callbacks),
+        options_(options),
+        observer_(observer),
         encoder_(encoding, lines.mayHoldEscapes()) {}
 
   SplitResult blocks(int64_t headerLines);
@@ -58,7 +60,7 @@ class Run {
     if (!s.ready()) return false;
     if (s.bytesDone() >= 0 && s.bytesDone() != reported_) {
       reported_ = s.bytesDone();
-      callbacks_.bytesRead(s.bytesDone(), s.bytesTotal());
+      observer_.bytesRead(s.bytesDone(), s.bytesTotal());
     }
     return true;
   }
@@ -73,7 +75,8 @@ class Run {
   int32_t codePage_;
   const SplitPlan& plan_;
   int64_t n_;
-  SplitCallbacks& callbacks_;
+  SplitOptions& options_;
+  SplitObserver& observer_;
   OutputEncoder encoder_;
   std::string lineBreak_;
   std::vector<HeaderLine> header_;
@@ -120,8 +123,8 @@ int64_t Run::copy(LineSource& s, LineWriter& w, int64_t count) {
       const int64_t lines = s.left();
       s.copyTo(w);
       written += lines;
-      callbacks_.progress(progress_ += lines);
-      if (callbacks_.canceled()) return written;
+      observer_.progress(progress_ += lines);
+      if (observer_.canceled()) return written;
       continue;
     }
     bool raw = false;
@@ -132,8 +135,8 @@ int64_t Run::copy(LineSource& s, LineWriter& w, int64_t count) {
     for (size_t j = 0; j < lines.size() && !canceled; ++j) {
       w.line(lines[j]);
       ++written;
-      callbacks_.progress(++progress_);
-      canceled = callbacks_.canceled();
+      observer_.progress(++progress_);
+      canceled = observer_.canceled();
     }
     w.release();
     if (canceled) return written;
@@ -149,43 +152,43 @@ SplitResult Run::blocks(int64_t headerLines) {
   int64_t k = 0;
   do {
     ++k;
-    callbacks_.fileStarted(k, F);
+    observer_.fileStarted(k, F);
     if (!s) {
-      lineBreak_ = callbacks_.lineBreak();
+      lineBreak_ = options_.lineBreak();
       s = stream();
       readHeader(*s, headerLines);
     }
-    const bool written = callbacks_.isChecked(k);
+    const bool written = options_.isChecked(k);
     int64_t planned = start;
     const int64_t wanted = PlannedLineCount(plan_, n_, k, false, written, planned);
     if (!written) {
-      callbacks_.fileSkipped(k);
+      observer_.fileSkipped(k);
       skip(*s, std::min(planned, n_) - std::min(start, n_));
       progress_ += planned - start;
       start = planned;
-      callbacks_.progress(progress_);
+      observer_.progress(progress_);
       continue;
     }
-    const std::string path = callbacks_.pathFor(k);
-    if (!MayWrite(path, callbacks_, result)) {
+    const std::string path = options_.pathFor(k);
+    if (!MayWrite(path, options_, result)) {
       if (result.canceled) return result;
       skip(*s, wanted);
       progress_ += wanted;
-      callbacks_.progress(progress_);
+      observer_.progress(progress_);
       start += wanted;
     } else {
-      callbacks_.fileWriting(k);
+      observer_.fileWriting(k);
       OutputFile file(path);
-      LineWriter writer(file, encoder_, lineBreak_, callbacks_);
+      LineWriter writer(file, encoder_, lineBreak_, options_.missingBreak(), observer_);
       writeHeader(writer);
       const int64_t count = copy(*s, writer, wanted);
       writer.finish();
       file.commit();
       ++result.filesWritten;
-      callbacks_.fileWritten(k, path, count);
+      observer_.fileWritten(k, path, count);
       start += count;
     }
-    if (callbacks_.canceled()) {
+    if (observer_.canceled()) {
       result.canceled = true;
       return result;
     }
@@ -199,16 +202,16 @@ SplitResult Run::dealt(int64_t headerLines) {
   // Every question first: the files are written side by side.
   std::vector<std::string> paths(static_cast<size_t>(F));
   for (int64_t k = 1; k <= F; ++k) {
-    callbacks_.fileStarted(k, F);
-    if (!callbacks_.isChecked(k)) {
-      callbacks_.fileSkipped(k);
+    observer_.fileStarted(k, F);
+    if (!options_.isChecked(k)) {
+      observer_.fileSkipped(k);
       continue;
     }
-    std::string path = callbacks_.pathFor(k);
-    if (MayWrite(path, callbacks_, result)) paths[static_cast<size_t>(k - 1)] = std::move(path);
+    std::string path = options_.pathFor(k);
+    if (MayWrite(path, options_, result)) paths[static_cast<size_t>(k - 1)] = std::move(path);
     if (result.canceled) return result;
   }
-  lineBreak_ = callbacks_.lineBreak();
+  lineBreak_ = options_.lineBreak();
   for (int64_t first = 0; first < F; first += kOpenFiles) {
     const int64_t last = std::min(F, first + kOpenFiles);
     const int64_t open = last - first;
@@ -220,10 +223,11 @@ SplitResult Run::dealt(int64_t headerLines) {
     for (int64_t k = first; k < last; ++k) {
       const std::string& path = paths[static_cast<size_t>(k)];
       if (path.empty()) continue;
-      callbacks_.fileWriting(k + 1);
+      observer_.fileWriting(k + 1);
       const size_t at = static_cast<size_t>(k - first);
       files[at] = std::make_unique<OutputFile>(path);
-      writers[at] = std::make_unique<LineWriter>(*files[at], encoder_, lineBreak_, callbacks_, flush);
+      writers[at] =
+          std::make_unique<LineWriter>(*files[at], encoder_, lineBreak_, options_.missingBreak(), observer_, flush);
       any = true;
     }
     if (!any) continue;
@@ -292,8 +296,8 @@ SplitResult Run::dealt(int64_t headerLines) {
       for (auto& w : writers) {
         if (w) w->release();
       }
-      callbacks_.progress(progress_ += got);
-      if (callbacks_.canceled()) {
+      observer_.progress(progress_ += got);
+      if (observer_.canceled()) {
         // Every file is still partial: none is kept.
         result.canceled = true;
         return result;
@@ -304,7 +308,7 @@ SplitResult Run::dealt(int64_t headerLines) {
       writers[static_cast<size_t>(at)]->finish();
       files[static_cast<size_t>(at)]->commit();
       ++result.filesWritten;
-      callbacks_.fileWritten(first + at + 1, paths[static_cast<size_t>(first + at)], counts[static_cast<size_t>(at)]);
+      observer_.fileWritten(first + at + 1, paths[static_cast<size_t>(first + at)], counts[static_cast<size_t>(at)]);
     }
   }
   return result;
@@ -312,13 +316,13 @@ SplitResult Run::dealt(int64_t headerLines) {
 
 }  // namespace
 
-bool MayWrite(const std::string& path, SplitCallbacks& callbacks, SplitResult& result) {
+bool MayWrite(const std::string& path, SplitOptions& options, SplitResult& result) {
   bool write = true;
-  if (OutputExists(path) && !callbacks.overwriteWithoutAsking()) {
-    switch (callbacks.askOverwrite(path)) {
+  if (OutputExists(path) && !options.overwriteWithoutAsking()) {
+    switch (options.askOverwrite(path)) {
       case OverwriteAnswer::Yes: break;
       case OverwriteAnswer::No: write = false; break;
-      case OverwriteAnswer::YesToAll: callbacks.overwriteAll(); break;
+      case OverwriteAnswer::YesToAll: options.overwriteAll(); break;
       case OverwriteAnswer::Cancel:
         result.canceled = true;
         result.lastDeclined = true;
@@ -350,11 +354,16 @@ int64_t PlannedLineCount(const SplitPlan& plan, int64_t n, int64_t k, bool deal,
 }
 
 SplitResult RunSplit(const WorkingLines& lines, OutputEncoding encoding, const SplitPlan& plan, int64_t headerLines,
-                     SplitCallbacks& callbacks) {
+                     SplitOptions& options, SplitObserver& observer) {
   const int64_t n = lines.count() - headerLines;
-  Run run(lines, encoding, plan, n, callbacks);
-  const bool deal = callbacks.dealOut() && plan.mode != SplitMode::Size;
+  Run run(lines, encoding, plan, n, options, observer);
+  const bool deal = options.dealOut() && plan.mode != SplitMode::Size;
   return deal ? run.dealt(headerLines) : run.blocks(headerLines);
+}
+
+SplitResult RunSplit(const WorkingLines& lines, OutputEncoding encoding, const SplitPlan& plan, int64_t headerLines,
+                     SplitCallbacks& callbacks) {
+  return RunSplit(lines, encoding, plan, headerLines, callbacks, callbacks);
 }
 
 SplitResult RunSplit(const LineList& lines, OutputEncoding encoding, const SplitPlan& plan, SplitCallbacks& callbacks,

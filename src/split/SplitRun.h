@@ -29,7 +29,7 @@ int64_t PlannedLineCount(const SplitPlan& plan, int64_t n, int64_t k, bool deal,
 
 // Asks about an existing file at `path` unless told to replace it; false
 // when it is not to be written (and result.canceled on a Cancel answer).
-bool MayWrite(const std::string& path, SplitCallbacks& callbacks, SplitResult& result);
+bool MayWrite(const std::string& path, SplitOptions& options, SplitResult& result);
 
 // Writes the files of `plan` in `encoding` (see OutputEncoder): the first
 // `headerLines` lines at the top of every file, the plan cutting the lines
@@ -40,6 +40,8 @@ bool MayWrite(const std::string& path, SplitCallbacks& callbacks, SplitResult& r
 // written before stay, and no file is left half-written under its own
 // name. Lines read from the inputs throw FileError (Read, or
 // InputChangedError) when an input is no longer what was surveyed.
+SplitResult RunSplit(const WorkingLines& lines, OutputEncoding encoding, const SplitPlan& plan, int64_t headerLines,
+                     SplitOptions& options, SplitObserver& observer);
 SplitResult RunSplit(const WorkingLines& lines, OutputEncoding encoding, const SplitPlan& plan, int64_t headerLines,
                      SplitCallbacks& callbacks);
 
