@@ -35,7 +35,8 @@ std::string Wrapped(const std::string& first, const std::string& text, size_t in
   while (words >> word) {
     const size_t w = Columns(word);
     if (!lineEmpty && column + 1 + w > width) {
-      out += "\n" + std::string(indent, ' ');
+      out += '\n';
+      out.append(indent, ' ');
       column = indent;
       lineEmpty = true;
     }

@@ -57,7 +57,10 @@ _varnopel_split()
     if (o.kind == ValueKind::Text || o.kind == ValueKind::Command) free.push_back(&o);
     if (o.kind != ValueKind::Choice) continue;
     out += "        " + o.name + ")\n            for w in";
-    for (const Choice& c : o.choices) out += " " + Typed(c.word);
+    for (const Choice& c : o.choices) {
+      out += ' ';
+      out += Typed(c.word);
+    }
     out +=
         "; do\n                [[ $w == \"$cur\"* ]] && COMPREPLY+=(\"$w\")\n            done\n            return\n"
         "            ;;\n";
