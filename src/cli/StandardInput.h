@@ -4,8 +4,11 @@
 // file has no name in any folder (or loses it at once), so it goes with the
 // process however that ends, a signal too; the reader reaches it by the path
 // of the descriptor held open here.
+#include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "workspace/TempFile.h"
 
 namespace varnopel::cli {
 
@@ -28,7 +31,7 @@ class StandardInput {
   const std::string& path() const { return path_; }
 
  private:
-  int fd_ = -1;
+  std::unique_ptr<TempFile> file_;
   std::string path_;
 };
 
