@@ -27,8 +27,8 @@ namespace varnopel {
 struct ColumnSplit {
   int field = 1;  // from 1
   char delimiter = ',';
-  std::string folder;  // where the files go
-  std::string name;    // the path or name whose NAME and EXT they take (OutputFileName)
+  std::string folder;             // where the files go
+  std::string name;               // the path or name whose NAME and EXT they take (OutputFileName)
   std::vector<std::string> only;  // write only the files of these values; empty: every value's
   size_t openFiles = 0;           // the most open at once; 0: as many as the limit of open files leaves
   std::string tempFolder;         // a plan's notes of the files closed in between
