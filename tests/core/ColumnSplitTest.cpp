@@ -65,8 +65,8 @@ struct Loaded {
 };
 
 // Splits by a field into `out`; the plan's counts, by file name, into `plan`.
-Files ByColumn(const std::vector<std::string>& inputs, Road road, const ColumnSetup& s, const std::filesystem::path& out,
-               bool csv, std::map<std::string, int64_t>* plan = nullptr) {
+Files ByColumn(const std::vector<std::string>& inputs, Road road, const ColumnSetup& s,
+               const std::filesystem::path& out, bool csv, std::map<std::string, int64_t>* plan = nullptr) {
   std::filesystem::create_directories(out);
   Loaded loaded(inputs, road, s.header, csv);
   if (loaded.session.lineCount() == 0) return {};
@@ -144,10 +144,10 @@ TEST(ValueNames, PartsFitForAFileName) {
       {"..", "__"},
       {"...", "..."},
       {std::string("a\0b\tc\x7f", 6), "a_b_c_"},
-      {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},                  // U+FFFD as read
-      {"x\xED\xA0\x80y", "x_y"},                         // a lone surrogate
-      {"\xF4\x90\x81\x82z", "_z"},                       // a byte that did not decode
-      {"\xF4\x91\x81\x80z", "z"},                        // a marker: no text
+      {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},  // U+FFFD as read
+      {"x\xED\xA0\x80y", "x_y"},         // a lone surrogate
+      {"\xF4\x90\x81\x82z", "_z"},       // a byte that did not decode
+      {"\xF4\x91\x81\x80z", "z"},        // a marker: no text
       {"\xF4\x91\x81\x80", "(empty)"},
   };
   for (const Case& c : cases) EXPECT_EQ(ValueNames::Part(c.value), c.part) << c.value;
@@ -188,7 +188,8 @@ TEST_F(ColumnSplitRun, OneValueWritesWhatOneFileHolds) {
     for (size_t i = 0; i < input.files.size(); ++i) {
       paths.push_back(dir.write(std::to_string(set) + "-" + std::to_string(i) + ".txt", input.files[i]));
     }
-    for (const ColumnSetup& s : {ColumnSetup{9, 0, LineBreakChoice::Keep, 0}, ColumnSetup{9, 1, LineBreakChoice::Same, 0}}) {
+    for (const ColumnSetup& s :
+         {ColumnSetup{9, 0, LineBreakChoice::Keep, 0}, ColumnSetup{9, 1, LineBreakChoice::Same, 0}}) {
       const auto base = dir.path() / ("out" + std::to_string(set++));
       const std::string whole = WholeSplit(paths, s, base / "whole", input.csv);
       for (const Road road : {Road::Held, Road::Streamed, Road::Spooled}) {
