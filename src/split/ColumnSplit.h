@@ -55,8 +55,9 @@ inline constexpr size_t kExistingNamed = 20;
 // callbacks.overwriteWithoutAsking(), each file is looked for as the pass
 // first makes it; once one exists the pass only looks for the others, and
 // nothing is put in place. One that appears later is asked about as
-// MayWrite asks. fileWritten() tells each file put in place, its lines as -1
-// (they are not counted over its openings).
+// MayWrite asks. fileWritten() tells each file put in place, its lines as
+// -1 (they are not counted over its openings); under a filter, each
+// command's.
 // Under an output filter (OutputFilter.h) every value's command runs until
 // the pass ends, and a first pass makes sure they can all be open at once
 // (FileError Create, before any command runs).
