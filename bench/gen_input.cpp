@@ -1,5 +1,6 @@
 // Writes deterministic benchmark inputs.
 //   bench_gen ascii MiB FILE   CSV-like ASCII lines, about 50 bytes each
+//   bench_gen column MiB FILE  the same with a third field of 100 values (pref-00 ... pref-99)
 //   bench_gen utf8ja MiB FILE  Japanese UTF-8 lines
 //   bench_gen dups LINES FILE  LINES lines drawn from one tenth as many distinct ones
 #include <cstdint>
@@ -27,7 +28,7 @@ void PutUtf8(std::string& s, char32_t c) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: bench_gen ascii|utf8ja MiB FILE | dups LINES FILE\n");
+    std::fprintf(stderr, "usage: bench_gen ascii|column|utf8ja MiB FILE | dups LINES FILE\n");
     return 2;
   }
   const std::string kind = argv[1];
@@ -45,8 +46,12 @@ int main(int argc, char** argv) {
       if (row == count) break;
       ++row;
       line = "key-" + std::to_string((Next() % (count / 10 + 1)) * 2654435761u % 100000007u) + ",value\n";
-    } else if (kind == "ascii") {
+    } else if (kind == "ascii" || kind == "column") {
       line += std::to_string(Next() % 100000000) + ",user" + std::to_string(Next() % 100000) + ",";
+      if (kind == "column") {
+        const uint64_t pref = Next() % 100;
+        line += "pref-" + std::to_string(pref / 10) + std::to_string(pref % 10) + ",";
+      }
       line += std::to_string(Next() % 1000) + "." + std::to_string(Next() % 100) + ",item-";
       for (int i = 0; i < 8; ++i) line += static_cast<char>('a' + Next() % 26);
       line += "," + std::to_string(++row) + "\n";

@@ -13,7 +13,7 @@ const std::vector<Choice> kOrders = {
     {"dictionary", "1, 10, 2; case counts"},
 };
 
-const char* const kModes = "--files --lines --head --size";
+const char* const kModes = "--files --lines --head --size --by-column";
 
 std::vector<OptionSpec> MakeTable() {
   using K = ValueKind;
@@ -46,11 +46,36 @@ std::vector<OptionSpec> MakeTable() {
                        "lines kept whole; SIZE in bytes or with K, M, G, T (1024) or KB, MB, GB, TB (1000), e.g. "
                        "--size 10M. A line longer than SIZE gets a file of its own, with a warning",
                .details = "K to T may also be written KiB to TiB, as split(1) reads them. The warning names the line.",
-               .excludes = "--files --lines --head --size --deal"});
+               .excludes = "--files --lines --head --size --by-column --deal"});
+  t.push_back({.name = "--by-column",
+               .value = "N",
+               .kind = K::Text,
+               .section = kMode,
+               .help = "one file for each value of field N (from 1; fields by the CSV rules, with or without "
+                       "--csv), NAME-VALUE.EXT, its lines in input order: one pass, bounded memory, any number "
+                       "of values. In a name, \"/\" and control characters become \"_\", an empty value is "
+                       "(empty); a value whose name another value's file has already gets ~2, ~3 ..., with a "
+                       "warning. --only takes values: --only Tokyo,Osaka",
+               .details = "The names are UTF-8 whatever the input's code page; the files are written as the other "
+                          "modes write them (the input's code page and each line's own break unless --encoding or "
+                          "--eol say otherwise), each with the --header lines on top. A value too long for a file "
+                          "name is cut. Reorderings come first, --key included. The files are made in a hidden "
+                          "folder beside them (.varnopel-XXXXXX) and put in place once every line is written: a "
+                          "failure or Ctrl-C leaves none. At most 200 are open at once (fewer under a low ulimit "
+                          "-n); a value whose file was closed is appended to it, and memory holds only the open "
+                          "files and the values whose names had to change. Existing files are looked for as each "
+                          "is first made; once one is found nothing is written, and the rest of the input is only "
+                          "read to name the others (status 3). --plan reads the input once, noting in --temp-dir "
+                          "the files it closes on the way. With --filter every value's command runs until the end: "
+                          "more values than can be open at once are refused before any command starts. --only "
+                          "values hold no commas; an empty item is the empty value.",
+               .summary = "one file for each value of field N",
+               .excludes = "--files --lines --head --size --by-column --deal --digits"});
   t.push_back({.name = "--deal",
                .section = kMode,
-               .help = "deal the lines out to the files in turn instead of blocks (not with --size)",
-               .excludes = "--size"});
+               .help = "deal the lines out to the files in turn instead of blocks (not with --size or "
+                       "--by-column)",
+               .excludes = "--size --by-column"});
 
   // Reordering, applied in the order given
   t.push_back({.name = "--reverse", .section = kReorder, .help = "reverse the lines", .repeats = true});
@@ -117,9 +142,9 @@ std::vector<OptionSpec> MakeTable() {
                .section = kInput,
                .help = "the character between CSV fields (one ASCII character, not a quote, CR or LF; \"tab\" for "
                        "a tab). Without it each file's is sniffed: the most frequent of comma, tab, semicolon and | "
-                       "in its first record outside quotes; comma on a tie. Also the one between --key fields, which "
-                       "without it is sniffed from the first record of the first input",
-               .details = "Only with --csv or --key."});
+                       "in its first record outside quotes; comma on a tie. Also the one between --key and "
+                       "--by-column fields, which without it is sniffed from the first record of the first input",
+               .details = "Only with --csv, --key or --by-column."});
   t.push_back({.name = "--temp-dir",
                .value = "DIR",
                .kind = K::Folder,
@@ -172,12 +197,14 @@ std::vector<OptionSpec> MakeTable() {
                .kind = K::Text,
                .section = kOutput,
                .help = "pad the file numbers with zeros to N digits (default: as many as the file count has; 1 "
-                       "gives NAME-1, NAME-10 …)"});
+                       "gives NAME-1, NAME-10 …)",
+               .excludes = "--by-column"});
   t.push_back({.name = "--only",
                .value = "LIST",
                .kind = K::Text,
                .section = kOutput,
-               .help = "write only these file numbers, for example 1,3,5-7"});
+               .help = "write only these file numbers, for example 1,3,5-7; with --by-column only the files "
+                       "of these values, for example Tokyo,Osaka"});
   t.push_back({.name = "--header",
                .value = "K",
                .kind = K::Text,

@@ -129,6 +129,7 @@ std::vector<std::pair<int64_t, int64_t>> ParseFileNumbers(const std::string& tex
 Options ParseOptions(int argc, char** argv) {
   Options o;
   std::string modeOption;
+  std::optional<std::string> only;  // read once the mode is known
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -157,14 +158,20 @@ Options ParseOptions(int argc, char** argv) {
     const std::string& name = spec->name;
     const auto mode = [&](SplitMode m) {
       if (!modeOption.empty() && modeOption != name) {
-        throw UsageError("give only one of --files, --lines, --head and --size");
+        throw UsageError("give only one of --files, --lines, --head, --size and --by-column");
       }
       modeOption = name;
       o.mode = m;
+      if (name == "--by-column") {
+        o.byColumn = static_cast<int>(ParseNumber(name, v, std::numeric_limits<int>::max()));
+        if (o.byColumn < 1) throw UsageError("--by-column counts fields from 1");
+        return;
+      }
       o.value = m == SplitMode::Size ? ParseSize(name, v) : static_cast<int64_t>(ParseNumber(name, v, kMaxCount));
     };
 
     if (name == "--files") mode(SplitMode::Files);
+    else if (name == "--by-column") mode(SplitMode::Files);
     else if (name == "--lines") mode(SplitMode::Lines);
     else if (name == "--head") mode(SplitMode::Half);
     else if (name == "--size") mode(SplitMode::Size);
@@ -226,7 +233,7 @@ Options ParseOptions(int argc, char** argv) {
       if (d < 1) throw UsageError("--digits must be from 1 to 20");
       o.digits = static_cast<int>(d);
     } else if (name == "--only") {
-      o.only = ParseFileNumbers(v);
+      only = v;
     } else if (name == "--header") {
       o.header = static_cast<int64_t>(ParseNumber(name, v, kMaxCount));
     } else if (name == "--csv") o.csv = true;
@@ -242,8 +249,23 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (o.help || o.version) return o;
   if (o.plan && o.detect) throw UsageError("give only one of --plan and --detect");
-  if (o.delimiter != 0 && !o.csv && o.keyFields.empty()) {
-    throw UsageError("--delimiter separates the fields of --csv records or of --key; give one of them too");
+  if (only && o.byColumn == 0) o.only = ParseFileNumbers(*only);
+  if (only && o.byColumn > 0) {
+    // Values, not numbers; none holds a comma. An empty item is the empty value.
+    for (size_t at = 0;;) {
+      const size_t comma = std::min(only->find(',', at), only->size());
+      o.onlyValues.push_back(only->substr(at, comma - at));
+      if (comma == only->size()) break;
+      at = comma + 1;
+    }
+  }
+  if (o.byColumn > 0 && o.deal) {
+    throw UsageError("--by-column writes each value's lines to its own file; it cannot deal them out (--deal)");
+  }
+  if (o.byColumn > 0 && o.digits)
+    throw UsageError("--by-column names the files by value; they have no numbers (--digits)");
+  if (o.delimiter != 0 && !o.csv && o.keyFields.empty() && o.byColumn == 0) {
+    throw UsageError("--delimiter separates the fields of --csv records, --key or --by-column; give one of them too");
   }
   if (!o.keyFields.empty() && std::none_of(o.steps.begin(), o.steps.end(), [](Step s) {
         return s == Step::SortAscending || s == Step::SortDescending || s == Step::Dedup;

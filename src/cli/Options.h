@@ -44,6 +44,7 @@ struct Options {
   SplitMode mode = SplitMode::Files;
   std::optional<int64_t> value;  // as given; the mode's default when absent
   bool deal = false;
+  int byColumn = 0;  // one file per value of this field (from 1) in place of the mode; 0: none
 
   std::vector<Step> steps;  // reorderings, in the order given
   SortOrder lineOrder = SortOrder::Numeric;
@@ -64,6 +65,7 @@ struct Options {
   bool force = false;
   bool replace = false;                           // write characters the output cannot hold as substitutes
   std::vector<std::pair<int64_t, int64_t>> only;  // inclusive ranges; empty: all files
+  std::vector<std::string> onlyValues;            // with byColumn: the values whose files to write; empty: all
   int64_t header = 0;
 
   bool plan = false;

@@ -290,11 +290,15 @@ class Callbacks : public SplitCallbacks {
     report(false);
   }
   void fileWritten(int64_t, const std::string&, int64_t) override { ++state_.written; }
+  // --by-column: the files are counted as they are made; there is no plan.
+  void fileWriting(int64_t k) override { file_ = k; }
 
  private:
   void report(bool now) {
     if (!progress_.on()) return;
-    std::string text = "varnopel-split: file " + std::to_string(file_) + "/" + std::to_string(files_) + "  ";
+    std::string text = o_.byColumn > 0
+                           ? "varnopel-split: " + std::to_string(file_) + (file_ == 1 ? " file  " : " files  ")
+                           : "varnopel-split: file " + std::to_string(file_) + "/" + std::to_string(files_) + "  ";
     if (bytesTotal_ > 0) {
       // Read from the files as it is written: bytes tell the progress.
       constexpr int64_t kMiB = int64_t{1} << 20;
@@ -473,6 +477,75 @@ int Failed(Progress& progress, const RunState& state) {
   }
 }
 
+// Says how the run ended, once every file is written.
+int Finished(const Options& o, const SplitSession& session, const Callbacks& callbacks, const RunState& state,
+             int64_t n, const Progress& progress) {
+  if (!callbacks.appeared.empty()) {
+    Fail("stopped: this file appeared during the run (--force replaces it):");
+    std::cerr << "  " << Printable(callbacks.appeared.front()) << "\n";
+    return kExitExists;
+  }
+  if (progress.on()) {
+    std::cerr << "varnopel-split: " << state.written << (state.written == 1 ? " file" : " files")
+              << (o.deal ? " dealt out" : " written") << ", " << n << " lines from " << session.inputs().size()
+              << (session.inputs().size() == 1 ? " file" : " files") << " (" << CodePageName(session.codePage());
+    if (session.outputCodePage() != session.codePage())
+      std::cerr << " written as " << CodePageName(session.outputCodePage());
+    std::cerr << ")\n";
+  }
+  return kExitOk;
+}
+
+// Where the files of a run go, and what they are named and written with.
+struct Target {
+  std::string folder;
+  std::string input;  // whose NAME and EXT they take
+  std::string lineBreak;
+  int64_t lines;  // to split
+};
+
+// --by-column: one file per value, listed (--plan) or written. Existing
+// files are found as the run makes them; then nothing is written.
+int SplitByColumn(const Options& o, SplitSession& session, const std::vector<std::string_view>& header, char delimiter,
+                  const Target& target, Progress& progress, RunState& state) {
+  ColumnSplit how;
+  how.field = o.byColumn;
+  how.delimiter = delimiter;
+  how.folder = target.folder;
+  how.name = target.input;
+  how.only = o.onlyValues;
+  how.tempFolder = session.tempFolder();
+  how.clash = [&progress](std::string_view value, std::string_view other, const std::string& path) {
+    progress.clear();
+    Fail("warning: \"" + Printable(value) + "\" and \"" + Printable(other) + "\" make the same name; the file of \"" +
+         Printable(value) + "\" is " + Printable(path));
+  };
+  Callbacks callbacks(o, target.folder, target.input, 1, target.lineBreak, target.lines, progress, state);
+  ColumnResult result;
+  if (o.plan) {
+    result = session.planByColumn(
+        how, callbacks,
+        [](const std::string& path, int64_t lines) { std::cout << Printable(path) << '\t' << lines << '\n'; }, header);
+  } else if (o.filter.empty()) {
+    CheckFolder(target.folder);
+    result = session.runByColumn(how, callbacks, header);
+  } else {
+    RunThroughFilter(o.filter, [&] { result = session.runByColumn(how, callbacks, header); });
+  }
+  progress.clear();
+  for (const std::string& value : result.unseen)
+    Fail("warning: no line has the value \"" + Printable(value) + "\" (--only)");
+  if (result.existingCount > 0) {
+    Fail("these files exist already; nothing was written (--force replaces them):");
+    for (const std::string& path : result.existing) std::cerr << "  " << Printable(path) << "\n";
+    const int64_t more = result.existingCount - static_cast<int64_t>(result.existing.size());
+    if (more > 0) std::cerr << "  and " << more << " more\n";
+    return kExitExists;
+  }
+  if (o.plan) return kExitOk;
+  return Finished(o, session, callbacks, state, target.lines, progress);
+}
+
 int Split(const Options& o, Progress& progress, RunState& state) {
   std::vector<std::string> names;
   std::copy_if(o.files.begin(), o.files.end(), std::back_inserter(names),
@@ -522,13 +595,16 @@ int Split(const Options& o, Progress& progress, RunState& state) {
     throw UsageError("--header " + std::to_string(o.header) + " is more than the " +
                      std::to_string(session.lineCount()) + " lines read");
   }
-  // Without --delimiter the key's is sniffed where --csv sniffs it, from the
-  // first record, a heading included; one for all the inputs.
-  std::optional<KeyFields> key;
-  if (!o.keyFields.empty()) {
-    const std::string first = o.delimiter != 0 ? std::string() : session.firstLine();
-    key.emplace(o.keyFields, o.delimiter != 0 ? o.delimiter : first.empty() ? ',' : CsvRecords::SniffDelimiter(first));
+  // Without --delimiter that of the fields of --key and --by-column is
+  // sniffed where --csv sniffs it, from the first record, a heading
+  // included; one for all the inputs.
+  char delimiter = o.delimiter;
+  if (delimiter == 0 && (!o.keyFields.empty() || o.byColumn > 0)) {
+    const std::string first = session.firstLine();
+    delimiter = first.empty() ? ',' : CsvRecords::SniffDelimiter(first);
   }
+  std::optional<KeyFields> key;
+  if (!o.keyFields.empty()) key.emplace(o.keyFields, delimiter);
   const std::vector<std::string_view> header = session.takeHeader(static_cast<size_t>(o.header));
   Reorder(o, session, key, progress);
 
@@ -539,8 +615,9 @@ int Split(const Options& o, Progress& progress, RunState& state) {
   }
   const std::string lineBreak = session.outputLineBreak(o.eol);
 
-  const SplitPlan plan = o.mode == SplitMode::Size ? PlanBySize(o, session, lineBreak, header, progress)
-                                                   : session.plan(o.mode, PlanValue(o, n));
+  const SplitPlan plan = o.byColumn > 0              ? SplitPlan{}
+                         : o.mode == SplitMode::Size ? PlanBySize(o, session, lineBreak, header, progress)
+                                                     : session.plan(o.mode, PlanValue(o, n));
   for (const auto& [lo, hi] : o.only) {
     if (hi > plan.files) throw UsageError("--only: there are " + std::to_string(plan.files) + " files");
   }
@@ -567,6 +644,8 @@ int Split(const Options& o, Progress& progress, RunState& state) {
   // has neither name nor folder of its own.
   const std::string input = !o.name.empty() ? o.name : fromStandardInput ? "stdin" : names.back();
   const std::string folder = !o.outFolder.empty() ? o.outFolder : fromStandardInput ? "" : FolderOf(names.back());
+  if (o.byColumn > 0)
+    return SplitByColumn(o, session, header, delimiter, {folder, input, lineBreak, n}, progress, state);
   // Numbers as wide as the file count's, so that the shell's name order is
   // the files' order.
   const int digits = o.digits.value_or(static_cast<int>(std::to_string(plan.files).size()));
@@ -602,20 +681,7 @@ int Split(const Options& o, Progress& progress, RunState& state) {
     RunThroughFilter(o.filter, [&] { session.run(plan, callbacks, header); });
   }
   progress.clear();
-  if (!callbacks.appeared.empty()) {
-    Fail("stopped: this file appeared during the run (--force replaces it):");
-    std::cerr << "  " << Printable(callbacks.appeared.front()) << "\n";
-    return kExitExists;
-  }
-  if (progress.on()) {
-    std::cerr << "varnopel-split: " << state.written << (state.written == 1 ? " file" : " files")
-              << (o.deal ? " dealt out" : " written") << ", " << n << " lines from " << session.inputs().size()
-              << (session.inputs().size() == 1 ? " file" : " files") << " (" << CodePageName(session.codePage());
-    if (session.outputCodePage() != session.codePage())
-      std::cerr << " written as " << CodePageName(session.outputCodePage());
-    std::cerr << ")\n";
-  }
-  return kExitOk;
+  return Finished(o, session, callbacks, state, n, progress);
 }
 
 }  // namespace

@@ -15,11 +15,19 @@ namespace {
 
 constexpr bool In(unsigned v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; }
 
+// Eight bytes at a time: a block of ASCII read as Windows-1252 is passed on
+// as it is, after this look at every byte.
 bool IsAscii(std::string_view s) {
-  for (const char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  size_t i = 0;
+  uint64_t any = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    any |= w;
   }
-  return true;
+  for (; i < s.size(); ++i) any |= static_cast<unsigned char>(s[i]);
+  return (any & kHigh) == 0;
 }
 
 }  // namespace

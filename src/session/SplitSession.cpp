@@ -445,17 +445,39 @@ UnwritableText SplitSession::findUnwritable(const std::vector<std::string_view>&
   return FindUnwritable(lines_, inputs_, csv_, header, outputCodePage(), keepAlive);
 }
 
+template <class Run>
+auto SplitSession::withWorkingLines(const std::vector<std::string_view>& header, Run&& run) const {
+  if (spool_) return run(*spool_, static_cast<int64_t>(spool_->header().size()));
+  if (!textHeld()) return run(SurveyedLines(surveys_), headerLines_);
+  return run(HeldLines(lines_, header, heldAsBytes_), static_cast<int64_t>(header.size()));
+}
+
 SplitResult SplitSession::run(const SplitPlan& plan, SplitOptions& options, SplitObserver& observer,
                               const std::vector<std::string_view>& header) {
   const OutputEncoding encoding = outputEncoding();
   const bool markAdded = outputCodePage_ == kInputCodePage && codePage_ == cp::Utf8 && encoding.mark;
   SessionCallbacks session(options, observer, codePage_, markAdded, outputLineBreak(LineBreakChoice::Same));
-  if (spool_) {
-    return RunSplit(*spool_, encoding, plan, static_cast<int64_t>(spool_->header().size()), session);
-  }
-  if (!textHeld()) return RunSplit(SurveyedLines(surveys_), encoding, plan, headerLines_, session);
-  return RunSplit(HeldLines(lines_, header, heldAsBytes_), encoding, plan, static_cast<int64_t>(header.size()),
-                  session);
+  return withWorkingLines(header, [&](const WorkingLines& lines, int64_t headerLines) {
+    return RunSplit(lines, encoding, plan, headerLines, session);
+  });
+}
+
+ColumnResult SplitSession::runByColumn(const ColumnSplit& how, SplitCallbacks& callbacks,
+                                       const std::vector<std::string_view>& header) {
+  const OutputEncoding encoding = outputEncoding();
+  const bool markAdded = outputCodePage_ == kInputCodePage && codePage_ == cp::Utf8 && encoding.mark;
+  SessionCallbacks session(callbacks, callbacks, codePage_, markAdded, outputLineBreak(LineBreakChoice::Same));
+  return withWorkingLines(header, [&](const WorkingLines& lines, int64_t headerLines) {
+    return RunColumnSplit(lines, encoding, how, headerLines, session);
+  });
+}
+
+ColumnResult SplitSession::planByColumn(const ColumnSplit& how, SplitCallbacks& callbacks,
+                                        const std::function<void(const std::string& path, int64_t lines)>& visit,
+                                        const std::vector<std::string_view>& header) const {
+  return withWorkingLines(header, [&](const WorkingLines& lines, int64_t headerLines) {
+    return PlanColumnSplit(lines, how, headerLines, callbacks, visit);
+  });
 }
 
 }  // namespace varnopel

@@ -14,6 +14,7 @@
 #include "decoding/TextSurvey.h"
 #include "session/LoadEvents.h"
 #include "session/UnwritableText.h"
+#include "split/ColumnSplit.h"
 #include "split/SplitCallbacks.h"
 #include "split/SpooledLines.h"
 #include "split/SplitPlan.h"
@@ -160,6 +161,14 @@ class SplitSession {
   SplitResult run(const SplitPlan& plan, SplitCallbacks& callbacks, const std::vector<std::string_view>& header = {}) {
     return run(plan, callbacks, callbacks, header);
   }
+  // One file for each value of a field (ColumnSplit.h), written as run()
+  // writes. Throws as RunColumnSplit does.
+  ColumnResult runByColumn(const ColumnSplit& how, SplitCallbacks& callbacks,
+                           const std::vector<std::string_view>& header = {});
+  // The files runByColumn would write, and the lines of each.
+  ColumnResult planByColumn(const ColumnSplit& how, SplitCallbacks& callbacks,
+                            const std::function<void(const std::string& path, int64_t lines)>& visit,
+                            const std::vector<std::string_view>& header = {}) const;
 
   // The characters that the output's code page cannot hold, in the lines
   // to write and the header (streamed, the inputs are read again for it).
@@ -194,6 +203,11 @@ class SplitSession {
 
  private:
   bool readOne(const std::string& path, LoadEvents& events, size_t index, size_t count, bool& stop);
+  // Calls run(lines, headerLines) with the working lines where they are:
+  // in the temporary files of a reordering, in the inputs, or in memory
+  // below `header`.
+  template <class Run>
+  auto withWorkingLines(const std::vector<std::string_view>& header, Run&& run) const;
 
   LineList lines_;
   std::unique_ptr<SpooledLines> spool_;  // after a reordering past memory

@@ -42,6 +42,9 @@ class LineSource {
   virtual uint8_t blockEnds() const { return 0; }
   // Whether its entries are CSV records, which may hold breaks of their own.
   virtual bool records() const { return false; }
+  // The code page of the input the batch at hand was read from: that of
+  // the lines taken raw. 0 where it is not known.
+  virtual int32_t inputCodePage() const { return 0; }
   virtual void copyTo(LineWriter& writer);
   // Every line of it as the bytes they are in the file.
   virtual std::string_view takeBlock();

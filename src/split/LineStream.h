@@ -39,6 +39,7 @@ class LineStream : public LineSource {
   int64_t blockSize() const override { return inputs_[input_].blocks[block_].size; }
   uint8_t blockEnds() const override { return inputs_[input_].blocks[block_].ends; }
   bool records() const override { return inputs_[input_].csv; }
+  int32_t inputCodePage() const override { return inputs_[input_].codePage; }
   void copyTo(LineWriter& writer) override;
   std::string_view takeBlock() override;
   [[noreturn]] void changed() const override;

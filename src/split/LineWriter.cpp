@@ -40,7 +40,7 @@ bool EndsInBreak(std::string_view text) { return !text.empty() && (text.back() =
 }  // namespace
 
 LineWriter::LineWriter(OutputFile& file, OutputEncoder& encoder, std::string_view lineBreak, std::string missingBreak,
-                       SplitObserver& observer, size_t flushBytes)
+                       SplitObserver& observer, size_t flushBytes, std::optional<Continuation> continuation)
     : file_(file),
       target_(encoder),
       verbatim_(cp::NotText, false),
@@ -51,7 +51,8 @@ LineWriter::LineWriter(OutputFile& file, OutputEncoder& encoder, std::string_vie
       ownBreaks_(lineBreak.empty()) {
   if (ownBreaks_) missingBreak_ = std::move(missingBreak);
   buffer_.reserve(flushBytes_ + 65536);
-  target_.begin(buffer_);
+  if (continuation) lineOpen_ = ownBreaks_ && continuation->lineOpen;
+  else target_.begin(buffer_);
 }
 
 void LineWriter::setRaw(bool raw) {

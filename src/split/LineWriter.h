@@ -3,6 +3,7 @@
 // the file's encoder. With an empty line break every line brings its own
 // (the bytes after it as read), and one read without a break gets the
 // caller's missing break only when another line follows it in the file.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,12 +18,20 @@ namespace varnopel {
 
 class LineWriter {
  public:
+  // A writer that takes up a file where an earlier one ended it: no
+  // byte-order mark again, and a line left without its break gets one
+  // before the next.
+  struct Continuation {
+    bool lineOpen = false;  // the earlier writer's lineOpen()
+  };
+
   // `flushBytes`: how much is gathered before a write (smaller when many
-  // files are written at once).
+  // files are written at once). Without a continuation the file starts here.
   // `missingBreak`: what a line without a break gets when another follows
   // it, while lines keep their own breaks (an empty `lineBreak`).
   LineWriter(OutputFile& file, OutputEncoder& encoder, std::string_view lineBreak, std::string missingBreak,
-             SplitObserver& observer, size_t flushBytes = size_t{1} << 20);
+             SplitObserver& observer, size_t flushBytes = size_t{1} << 20,
+             std::optional<Continuation> continuation = std::nullopt);
 
   void line(std::string_view text);
   // The same for many lines at once. Lines scattered in memory (after a
@@ -37,8 +46,12 @@ class LineWriter {
   void release() { flushRun(); }
   // Writes `size` bytes of the file `fd` from `offset` as they are.
   void copy(int fd, int64_t offset, int64_t size);
-  // Writes what is left and ends the encoding; the file is then complete.
+  // Writes what is left and ends the encoding; the file is then complete,
+  // or ready to be continued.
   void finish();
+  // The last line given came without a break, which it gets only if
+  // another line follows it (lines keep their own breaks).
+  bool lineOpen() const { return lineOpen_; }
 
  private:
   void flushRun();

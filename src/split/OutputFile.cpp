@@ -82,6 +82,15 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   ::fchmod(fd_, mode);  // the umask may have taken bits that the replaced file had
 }
 
+OutputFile::OutputFile(std::string path, const std::string& staged) : path_(std::move(path)) {
+  if (const OutputFilter* filter = CurrentOutputFilter()) {
+    command_ = std::make_unique<OutputCommand>(*filter, path_);
+    return;
+  }
+  fd_ = Calls().open(staged.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+  if (fd_ < 0) fail(FileError::Kind::Create, errno);
+}
+
 OutputFile::~OutputFile() {
   if (fd_ >= 0) Calls().close(fd_);
   if (!temp_.empty()) ::unlink(temp_.c_str());
@@ -146,6 +155,18 @@ void OutputFile::commit() {
   if (Calls().close(fd) != 0) fail(FileError::Kind::Write, errno);
   if (Calls().rename(temp_.c_str(), path_.c_str()) != 0) fail(FileError::Kind::Create, errno);
   temp_.clear();
+}
+
+void OutputFile::close() {
+  if (command_) return commit();
+  const int fd = fd_;
+  fd_ = -1;
+  if (Calls().close(fd) != 0) fail(FileError::Kind::Write, errno);
+}
+
+void OutputFile::Place(const std::string& staged, const std::string& path) {
+  ::chmod(staged.c_str(), TargetMode(path));
+  if (Calls().rename(staged.c_str(), path.c_str()) != 0) throw FileError(FileError::Kind::Create, path, errno);
 }
 
 }  // namespace varnopel

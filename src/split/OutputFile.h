@@ -23,6 +23,11 @@ class OutputFile {
  public:
   // Throws FileError (Create).
   explicit OutputFile(std::string path);
+  // A part of a file kept in a staging folder (StagingFolder) until the
+  // whole is put in place (Place): appends to `staged`, which exists. The
+  // staged file stays on every way out; its folder removes it. Under a
+  // filter, as the constructor above: the part is the command's input.
+  OutputFile(std::string path, const std::string& staged);
   ~OutputFile();  // an unfinished file is removed
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -39,12 +44,18 @@ class OutputFile {
   // (Write when closing fails, Create when the rename does). Under a filter:
   // ends the command's input and waits for it (Write when it fails).
   void commit();
+  // Ends a part: closes the staged file (Write when that fails); under a
+  // filter, as commit().
+  void close();
+  // Puts the finished file `staged` in place of any entry at `path`, with
+  // the mode commit() gives. Throws FileError (Create).
+  static void Place(const std::string& staged, const std::string& path);
 
  private:
   [[noreturn]] void fail(FileError::Kind kind, int error) const;
 
   std::string path_;
-  std::string temp_;
+  std::string temp_;  // removed when the file is not finished
   int fd_ = -1;
   std::unique_ptr<OutputCommand> command_;  // in place of the file, under a filter
 };

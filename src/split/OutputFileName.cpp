@@ -13,7 +13,7 @@ void CheckPath(const std::string& path) {
 
 }  // namespace
 
-std::string OutputFileName(const std::string& folder, const std::string& inputPath, int64_t number, int digits) {
+std::string OutputFileName(const std::string& folder, const std::string& inputPath, std::string_view part) {
   const size_t slash = inputPath.rfind('/');
   const std::string name = slash == std::string::npos ? inputPath : inputPath.substr(slash + 1);
   const size_t nameDot = name.rfind('.');
@@ -32,9 +32,13 @@ std::string OutputFileName(const std::string& folder, const std::string& inputPa
     CheckPath(folder);
     joined = folder.back() == '/' ? folder + base : folder + "/" + base;
   }
+  return joined + "-" + std::string(part) + ext;
+}
+
+std::string OutputFileName(const std::string& folder, const std::string& inputPath, int64_t number, int digits) {
   std::string numeral = std::to_string(number);
   if (static_cast<int>(numeral.size()) < digits) numeral.insert(0, static_cast<size_t>(digits) - numeral.size(), '0');
-  return joined + "-" + numeral + ext;
+  return OutputFileName(folder, inputPath, std::string_view(numeral));
 }
 
 }  // namespace varnopel

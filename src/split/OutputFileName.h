@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace varnopel {
 
@@ -19,5 +20,9 @@ class InvalidPathError : public std::runtime_error {
 // `digits` (so that names sort in the order of their numbers); 1 pads
 // nothing, as the window names its files. Throws InvalidPathError.
 std::string OutputFileName(const std::string& folder, const std::string& inputPath, int64_t number, int digits = 1);
+
+// The same with `part` in place of the number (NAME-part.EXT). The part is
+// put in as it is: the caller has made it fit for a file name.
+std::string OutputFileName(const std::string& folder, const std::string& inputPath, std::string_view part);
 
 }  // namespace varnopel

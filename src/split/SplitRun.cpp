@@ -7,6 +7,7 @@
 #include <string>
 
 #include "decoding/CodePage.h"
+#include "split/HeaderLines.h"
 #include "split/HeldLines.h"
 #include "split/SurveyedLines.h"
 #include "split/LineWriter.h"
@@ -20,19 +21,6 @@ namespace {
 // At most this many files are open at once when dealing; more are dealt in
 // several passes over the input.
 constexpr int64_t kOpenFiles = 256;
-
-// A header line as read with its own break, written with the break of
-// each file.
-struct HeaderLine {
-  std::string text;
-  size_t breakBytes;
-  bool raw;
-};
-
-size_t BreakBytes(std::string_view line) {
-  if (line.ends_with("\r\n")) return 2;
-  return line.ends_with('\n') || line.ends_with('\r') ? 1 : 0;
-}
 
 class Run {
  public:
@@ -64,8 +52,8 @@ class Run {
     }
     return true;
   }
-  void readHeader(LineSource& s, int64_t count);
-  void writeHeader(LineWriter& w);
+  void readHeader(LineSource& s, int64_t count) { header_.read(s, count, lineBreak_); }
+  void writeHeader(LineWriter& w) { header_.write(w, lineBreak_); }
   // Passes over `count` lines.
   void skip(LineSource& s, int64_t count);
   // Writes `count` lines, polling for a cancel after each; returns those written.
@@ -79,30 +67,10 @@ class Run {
   SplitObserver& observer_;
   OutputEncoder encoder_;
   std::string lineBreak_;
-  std::vector<HeaderLine> header_;
+  HeaderLines header_;
   int64_t progress_ = 0;
   int64_t reported_ = -1;
 };
-
-void Run::readHeader(LineSource& s, int64_t count) {
-  header_.clear();
-  s.setBreak(lineBreak_, true);
-  while (count > 0 && ready(s)) {
-    bool raw = false;
-    const auto lines = s.take(count, raw);
-    for (const std::string_view line : lines) header_.push_back({std::string(line), BreakBytes(line), raw});
-    count -= static_cast<int64_t>(lines.size());
-  }
-  s.setBreak(lineBreak_, lineBreak_.empty());
-}
-
-void Run::writeHeader(LineWriter& w) {
-  for (const HeaderLine& h : header_) {
-    w.setRaw(h.raw);
-    w.line(lineBreak_.empty() ? std::string_view(h.text)
-                              : std::string_view(h.text).substr(0, h.text.size() - h.breakBytes));
-  }
-}
 
 void Run::skip(LineSource& s, int64_t count) {
   while (count > 0 && ready(s)) {

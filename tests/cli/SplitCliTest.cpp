@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -840,7 +841,8 @@ TEST(SplitCli, ErrorsHaveTheirStatusAndWriteNothing) {
       {Args({"--csv", "--delimiter", "\n", "list.txt"}), 2, "--delimiter expects one ASCII character"},
       {Args({"--csv", "--delimiter", "\xc2\xa7", "list.txt"}), 2, "--delimiter expects one ASCII character"},
       {Args({"--csv", "--delimiter=", "list.txt"}), 2, "--delimiter expects one ASCII character"},
-      {Args({"--delimiter", ";", "list.txt"}), 2, "--delimiter separates the fields of --csv records or of --key"},
+      {Args({"--delimiter", ";", "list.txt"}), 2,
+       "--delimiter separates the fields of --csv records, --key or --by-column"},
       {Args({"--key", "0", "--sort", "asc", "list.txt"}), 2, "--key expects field numbers from 1"},
       {Args({"--key", "1,,2", "--sort", "asc", "list.txt"}), 2, "not \"1,,2\""},
       {Args({"--key", "x", "--dedup", "list.txt"}), 2, "--key expects field numbers from 1"},
@@ -1420,4 +1422,147 @@ TEST(SplitCli, ATemporaryFileNeverOutlivesTheRun) {
   EXPECT_EQ(r.err, "varnopel-split: cannot write a temporary file in " + temp + ": File too large\n");
   EXPECT_TRUE(fs::is_empty(dir.path() / "temp"));
   EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+}
+
+// --by-column: one file per value of a field, NAME-VALUE.EXT, the lines in
+// input order and byte for byte; names in UTF-8 whatever the input's code
+// page, made fit for a file name. --plan lists them in the order of first
+// lines, --only picks values; nothing is left in the folder besides.
+TEST(SplitCli, ByColumnWritesOneFilePerValue) {
+  const std::string cities = "id,city\r\n1,Tokyo\r\n2,\"To,kyo\"\r\n3,Osaka\r\n4,Tokyo\r\n5,\"Osaka\"\r\n";
+  // 東京 大阪 ポ|表 (7C is a second byte of ポ), the last line without a break.
+  const std::string sjis = "\x93\x8c\x8b\x9e,1\r\n\x91\xe5\x8d\xe3,2\r\n\x83\x7c|\x95\x5c,3\r\n\x93\x8c\x8b\x9e,4";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;                                       // data.csv
+    std::vector<std::pair<std::string, std::string>> files;  // written
+    std::string out;                                         // standard output
+    const char* warning = "";                                // in standard error
+  };
+  const Case cases[] = {
+      {"quoted values, the delimiter inside one, a header",
+       Args({"--header", "1", "--by-column", "2"}),
+       cities,
+       {{"data-Tokyo.csv", "id,city\r\n1,Tokyo\r\n4,Tokyo\r\n"},
+        {"data-To,kyo.csv", "id,city\r\n2,\"To,kyo\"\r\n"},
+        {"data-Osaka.csv", "id,city\r\n3,Osaka\r\n5,\"Osaka\"\r\n"}}},
+      {"the plan: path and lines, in the order of first lines",
+       Args({"--header", "1", "--by-column", "2", "--plan"}),
+       cities,
+       {},
+       "data-Tokyo.csv\t2\ndata-To,kyo.csv\t1\ndata-Osaka.csv\t2\n"},
+      {"only some values; one no line has is named",
+       Args({"--header", "1", "--by-column", "2", "--only", "Osaka,Nagoya"}),
+       cities,
+       {{"data-Osaka.csv", "id,city\r\n3,Osaka\r\n5,\"Osaka\"\r\n"}},
+       "",
+       "warning: no line has the value \"Nagoya\" (--only)"},
+      {"empty and missing values, a slash, a control character; two values of one name",
+       Args({"--by-column", "2"}),
+       "1,a/b\n2,\n3\n4,a_b\n5,a\tb\n6,..\n",
+       {{"data-a_b.csv", "1,a/b\n"},
+        {"data-(empty).csv", "2,\n3\n"},
+        {"data-a_b~2.csv", "4,a_b\n"},
+        {"data-a_b~3.csv", "5,a\tb\n"},
+        {"data-__.csv", "6,..\n"}},
+       "",
+       "warning: \"a_b\" and \"a/b\" make the same name; the file of \"a_b\" is data-a_b~2.csv"},
+      {"Shift_JIS: the bytes as read, the names in UTF-8",
+       Args({"--by-column", "1"}),
+       sjis,
+       {{"data-東京.csv", "\x93\x8c\x8b\x9e,1\r\n\x93\x8c\x8b\x9e,4"},
+        {"data-大阪.csv", "\x91\xe5\x8d\xe3,2\r\n"},
+        {"data-ポ|表.csv", "\x83\x7c|\x95\x5c,3\r\n"}}},
+      {"a record holding a break, in a field and in its name",
+       Args({"--csv", "--by-column", "1"}),
+       "\"a\nb\",1\nc,2\n\"a\nb\",3\n",
+       {{"data-a_b.csv", "\"a\nb\",1\n\"a\nb\",3\n"}, {"data-c.csv", "c,2\n"}}},
+      {"after a sort, one break for all",
+       Args({"--sort", "asc", "--eol", "lf", "--by-column", "2"}),
+       "3,x\r\n1,y\r\n2,x\r\n",
+       {{"data-x.csv", "2,x\n3,x\n"}, {"data-y.csv", "1,y\n"}}},
+      {"after a sort by another field, the delimiter sniffed",
+       Args({"--sort", "desc", "--key", "1", "--by-column", "2"}),
+       "1;x\n3;y\n2;x\n",
+       {{"data-x.csv", "2;x\n1;x\n"}, {"data-y.csv", "3;y\n"}}},
+      {"each file to a command, with its header",
+       Args({"--header", "1", "--by-column", "2", "--filter", R"(cat > "$FILE.x")"}),
+       "h\n1,x\n2,y\n3,x\n",
+       {{"data-x.csv.x", "h\n1,x\n3,x\n"}, {"data-y.csv.x", "h\n2,y\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("data.csv", c.input);
+    std::vector<std::string> args = c.args;
+    args.push_back("data.csv");
+    const Result r = Invoke(dir.path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    std::set<std::string> expected{"data.csv"};
+    for (const auto& [name, bytes] : c.files) {
+      EXPECT_EQ(Hex(dir.read(name)), Hex(bytes)) << name;
+      expected.insert(name);
+    }
+    EXPECT_EQ(dir.names(), expected);
+  }
+}
+
+// More values than files can be open at once (ulimit -n 64): files are
+// closed and appended to, every line in input order. A command per value
+// cannot run for them all, which is said before any starts.
+TEST(SplitCli, ByColumnPastTheOpenFileLimit) {
+  std::string input;
+  std::map<std::string, std::string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string value = "v" + std::to_string(i * 7919 % 150);
+    const std::string line = std::to_string(i) + "," + value + (i % 2 ? "\r\n" : "\n");
+    input += line;
+    expected["in-" + value + ".txt"] += line;
+  }
+  TempDir dir;
+  dir.write("in.txt", input);
+  const Start limited{.limit = RLIMIT_NOFILE, .limitValue = 64};
+  Result r = Invoke(dir.path(), Args({"--by-column", "2", "in.txt"}), limited);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::set<std::string> names{"in.txt"};
+  for (const auto& [name, bytes] : expected) {
+    EXPECT_EQ(dir.read(name), bytes) << name;
+    names.insert(name);
+  }
+  EXPECT_EQ(dir.names(), names);
+
+  r = Invoke(dir.path(), Args({"--by-column", "2", "--filter", "touch ran; cat > /dev/null", "in.txt"}), limited);
+  EXPECT_EQ(r.status, 5);
+  EXPECT_NE(r.err.find("values: a command for each runs until the end"), std::string::npos) << r.err;
+  EXPECT_FALSE(dir.has("ran"));
+}
+
+// Existing files are found as the run first makes theirs: then none is
+// written, and all that exist are named (status 3); --force replaces them.
+TEST(SplitCli, ByColumnExistingFilesStopTheRun) {
+  TempDir dir;
+  dir.write("in.txt", "1,a\n2,b\n3,c\n4,a\n");
+  dir.write("in-b.txt", "old b");
+  dir.write("in-c.txt", "old c");
+  Result r = Invoke(dir.path(), Args({"--by-column", "2", "in.txt"}));
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("nothing was written (--force replaces them):\n  in-b.txt\n  in-c.txt\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(dir.names(), (std::set<std::string>{"in.txt", "in-b.txt", "in-c.txt"}));
+  EXPECT_EQ(dir.read("in-b.txt"), "old b");
+
+  r = Invoke(dir.path(), Args({"--force", "--by-column", "2", "in.txt"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.read("in-a.txt"), "1,a\n4,a\n");
+  EXPECT_EQ(dir.read("in-b.txt"), "2,b\n");
+
+  // What cannot go with it.
+  for (const auto& args :
+       {Args({"--by-column", "0", "in.txt"}), Args({"--by-column", "2", "--files", "2", "in.txt"}),
+        Args({"--by-column", "2", "--deal", "in.txt"}), Args({"--by-column", "2", "--digits", "3", "in.txt"})}) {
+    EXPECT_EQ(Invoke(dir.path(), args).status, 2) << args[2];
+  }
 }
