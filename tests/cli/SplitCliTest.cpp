@@ -83,7 +83,7 @@ struct Start {
   bool ownSession = false;
   // Called while the program runs, with its pid and the pseudo-terminal's
   // master side (-1 without one).
-  std::function<void(pid_t, int)> meanwhile;
+  std::function<void(pid_t, int)> meanwhile{};
   int seconds = 30;  // the time it is given
 };
 
@@ -1437,7 +1437,7 @@ TEST(SplitCli, ByColumnWritesOneFilePerValue) {
     std::vector<std::string> args;
     std::string input;                                       // data.csv
     std::vector<std::pair<std::string, std::string>> files;  // written
-    std::string out;                                         // standard output
+    std::string out{};                                       // standard output
     const char* warning = "";                                // in standard error
   };
   const Case cases[] = {
