@@ -1251,7 +1251,14 @@ TEST(SplitCli, FilterWritesEachFileThroughItsCommand) {
     const Result r = Invoke(dir.path(), args, {.input = c.input});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(dir.read("names"), c.names);
+    // Dealt out, the commands run side by side: their names come in any order.
+    const auto sorted = [](const std::string& text) {
+      std::multiset<std::string> lines;
+      std::istringstream in(text);
+      for (std::string line; std::getline(in, line);) lines.insert(line);
+      return lines;
+    };
+    EXPECT_EQ(sorted(dir.read("names")), sorted(c.names));
     std::set<std::string> expected{"list.txt", "list-1.txt", "many.txt", "out", "names"};
     for (const auto& [name, bytes] : c.files) {
       EXPECT_EQ(dir.read(name), bytes) << name;
