@@ -78,7 +78,7 @@ class ValueIndex {
       };
       return half(a.data()) == half(b.data()) && half(a.data() + n - 4) == half(b.data() + n - 4);
     }
-    return std::memcmp(a.data(), b.data(), n) == 0;
+    return n == 0 || std::memcmp(a.data(), b.data(), n) == 0;
   }
 
   // Eight bytes at a time: the values of a column are short.

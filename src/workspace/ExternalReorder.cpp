@@ -327,7 +327,7 @@ LineParts DedupExternally(LineSource& in, int64_t n, int64_t bytes, const Reorde
             arena.push_back(std::make_unique<char[]>(room));
             at = arena.back().get();
           }
-          std::memcpy(at, text.data(), text.size());
+          if (!text.empty()) std::memcpy(at, text.data(), text.size());
           seen.insert(std::string_view(at, text.size()));
           at += text.size();
           room -= text.size();
