@@ -424,32 +424,25 @@ OutputEncoding SplitSession::outputEncoding() const {
   return OutputEncoding(codePage);
 }
 
+template <class Run>
+auto SplitSession::withWorkingLines(const std::vector<std::string_view>& header, Run&& run) const {
+  if (spool_) return run(*spool_, static_cast<int64_t>(spool_->header().size()));
+  if (!textHeld()) return run(SurveyedLines(surveys_), headerLines_);
+  return run(HeldLines(lines_, header, heldAsBytes_), static_cast<int64_t>(header.size()));
+}
+
 SizePlan SplitSession::planBySize(int64_t limit, std::string_view lineBreak,
                                   const std::vector<std::string_view>& header, const KeepAlive& keepAlive) const {
   const std::string missing = outputLineBreak(LineBreakChoice::Same);
-  if (spool_) {
-    return PlanBySize(*spool_, static_cast<int64_t>(spool_->header().size()), outputEncoding(), lineBreak, missing,
-                      limit, keepAlive);
-  }
-  if (!textHeld()) {
-    return PlanStreamBySize(surveys_, outputEncoding(), lineBreak, missing, headerLines_, lineCount(), limit,
-                            keepAlive);
-  }
-  return PlanBySize(HeldLines(lines_, header, heldAsBytes_), static_cast<int64_t>(header.size()), outputEncoding(),
-                    lineBreak, missing, limit, keepAlive);
+  return withWorkingLines(header, [&](const WorkingLines& lines, int64_t headerLines) {
+    return PlanBySize(lines, headerLines, outputEncoding(), lineBreak, missing, limit, keepAlive);
+  });
 }
 
 UnwritableText SplitSession::findUnwritable(const std::vector<std::string_view>& header,
                                             const KeepAlive& keepAlive) const {
   if (!textHeld() || heldAsBytes_) return FindUnwritable(surveys_, outputCodePage(), keepAlive);
   return FindUnwritable(lines_, inputs_, csv_, header, outputCodePage(), keepAlive);
-}
-
-template <class Run>
-auto SplitSession::withWorkingLines(const std::vector<std::string_view>& header, Run&& run) const {
-  if (spool_) return run(*spool_, static_cast<int64_t>(spool_->header().size()));
-  if (!textHeld()) return run(SurveyedLines(surveys_), headerLines_);
-  return run(HeldLines(lines_, header, heldAsBytes_), static_cast<int64_t>(header.size()));
 }
 
 SplitResult SplitSession::run(const SplitPlan& plan, SplitOptions& options, SplitObserver& observer,
