@@ -5,7 +5,6 @@
 
 #include "decoding/CodePage.h"
 #include "split/HeldLines.h"
-#include "split/SurveyedLines.h"
 #include "split/OutputEncoder.h"
 
 namespace varnopel {
@@ -139,12 +138,6 @@ SizePlan PlanBySize(const LineList& lines, const std::vector<std::string_view>& 
                     const KeepAlive& keepAlive) {
   return PlanBySize(HeldLines(lines, header), static_cast<int64_t>(header.size()), encoding, lineBreak, missingBreak,
                     limit, keepAlive);
-}
-
-SizePlan PlanStreamBySize(const std::vector<TextSurvey>& inputs, OutputEncoding encoding, std::string_view lineBreak,
-                          std::string_view missingBreak, int64_t headerLines, int64_t, int64_t limit,
-                          const KeepAlive& keepAlive) {
-  return PlanBySize(SurveyedLines(inputs), headerLines, encoding, lineBreak, missingBreak, limit, keepAlive);
 }
 
 }  // namespace varnopel

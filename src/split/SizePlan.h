@@ -51,12 +51,4 @@ SizePlan PlanBySize(const LineList& lines, const std::vector<std::string_view>& 
                     std::string_view lineBreak, std::string_view missingBreak, int64_t limit,
                     const KeepAlive& keepAlive = {});
 
-// The same for the lines read again from the surveyed files: the first
-// `headerLines` are the header, the `n` after them are cut. Blocks that are
-// written as they lie and fit whole are counted without reading them.
-// keepAlive runs after every block; throws what LineStream throws.
-SizePlan PlanStreamBySize(const std::vector<TextSurvey>& inputs, OutputEncoding encoding, std::string_view lineBreak,
-                          std::string_view missingBreak, int64_t headerLines, int64_t n, int64_t limit,
-                          const KeepAlive& keepAlive = {});
-
 }  // namespace varnopel

@@ -9,7 +9,6 @@
 #include "decoding/CodePage.h"
 #include "split/HeaderLines.h"
 #include "split/HeldLines.h"
-#include "split/SurveyedLines.h"
 #include "split/LineWriter.h"
 #include "split/OutputEncoder.h"
 #include "split/OutputFile.h"
@@ -337,13 +336,6 @@ SplitResult RunSplit(const WorkingLines& lines, OutputEncoding encoding, const S
 SplitResult RunSplit(const LineList& lines, OutputEncoding encoding, const SplitPlan& plan, SplitCallbacks& callbacks,
                      const std::vector<std::string_view>& header) {
   return RunSplit(HeldLines(lines, header), encoding, plan, static_cast<int64_t>(header.size()), callbacks);
-}
-
-SplitResult RunStreamSplit(const std::vector<TextSurvey>& inputs, OutputEncoding encoding, const SplitPlan& plan,
-                           int64_t n, SplitCallbacks& callbacks, int64_t headerLines) {
-  const SurveyedLines lines(inputs);
-  (void)n;  // the surveys count the lines
-  return RunSplit(lines, encoding, plan, headerLines, callbacks);
 }
 
 }  // namespace varnopel

@@ -49,8 +49,4 @@ SplitResult RunSplit(const WorkingLines& lines, OutputEncoding encoding, const S
 SplitResult RunSplit(const LineList& lines, OutputEncoding encoding, const SplitPlan& plan, SplitCallbacks& callbacks,
                      const std::vector<std::string_view>& header = {});
 
-// The same for the surveyed input files, read again a block at a time.
-SplitResult RunStreamSplit(const std::vector<TextSurvey>& inputs, OutputEncoding encoding, const SplitPlan& plan,
-                           int64_t n, SplitCallbacks& callbacks, int64_t headerLines = 0);
-
 }  // namespace varnopel
