@@ -3,6 +3,8 @@
 #include <unicode/ucnv.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -118,22 +120,20 @@ JapaneseCodeTable::JapaneseCodeTable(int32_t codePage) : family_(escapes::Family
     for (const auto& e : kShiftJisExtraSingles) singles_[e.byte] = e.character;
   }
 
-  // What ICU writes for each character, to choose among shared codes.
-  std::vector<uint32_t> icuChoice(0x10000, 0);
-  for (char32_t ch = 0x80; ch < 0x10000; ++ch) {
-    if (IsSurrogate(ch)) continue;
-    const UChar in = static_cast<UChar>(ch);
+  // What ICU writes for a character, to choose among shared codes; asked
+  // only for the few hundred characters that have several.
+  chooseCodes([c](char16_t ch) -> uint32_t {
+    const UChar in = ch;
     char out[8];
-    status = U_ZERO_ERROR;
+    UErrorCode s = U_ZERO_ERROR;
     ucnv_resetFromUnicode(c);
-    const int32_t n = ucnv_fromUChars(c, out, sizeof out, &in, 1, &status);
-    if (U_FAILURE(status) || n < 1 || n > 3) continue;
+    const int32_t n = ucnv_fromUChars(c, out, sizeof out, &in, 1, &s);
+    if (U_FAILURE(s) || n < 1 || n > 3) return 0;
     uint32_t code = static_cast<uint32_t>(n) << 24;
     for (int32_t k = 0; k < n; ++k)
       code |= static_cast<uint32_t>(static_cast<unsigned char>(out[k])) << (8 * (n - 1 - k));
-    icuChoice[ch] = code;
-  }
-  chooseCodes(icuChoice);
+    return code;
+  });
 
   char substitution[8];
   int8_t length = sizeof substitution;
@@ -144,7 +144,7 @@ JapaneseCodeTable::JapaneseCodeTable(int32_t codePage) : family_(escapes::Family
 
 // Every code that decodes, grouped by character: one is written for the
 // character, the others get variant numbers in code order.
-void JapaneseCodeTable::chooseCodes(const std::vector<uint32_t>& icuChoice) {
+void JapaneseCodeTable::chooseCodes(const std::function<uint32_t(char16_t)>& icuChoice) {
   std::vector<std::pair<char16_t, uint32_t>> all;
   for (unsigned b = 0; b < 256; ++b) {
     if (singles_[b] != kNone16) all.emplace_back(singles_[b], 1u << 24 | b);
@@ -157,11 +157,11 @@ void JapaneseCodeTable::chooseCodes(const std::vector<uint32_t>& icuChoice) {
   }
   std::sort(all.begin(), all.end());
   const bool euc = family_ == escapes::Family::EucJp;
-  auto better = [&](uint32_t a, uint32_t b, char16_t ch) {
+  auto better = [&](uint32_t a, uint32_t b, uint32_t icu) {
     if (CodeSize(a) == 1 && CodeSize(b) != 1) return true;  // a single byte reads as itself
     if (CodeSize(b) == 1 && CodeSize(a) != 1) return false;
     if (euc && EucRank(a) != EucRank(b)) return EucRank(a) < EucRank(b);
-    if ((a == icuChoice[ch]) != (b == icuChoice[ch])) return a == icuChoice[ch];
+    if ((a == icu) != (b == icu)) return a == icu;
     return a < b;
   };
   std::fill(std::begin(codes_), std::end(codes_), 0u);
@@ -169,8 +169,10 @@ void JapaneseCodeTable::chooseCodes(const std::vector<uint32_t>& icuChoice) {
     size_t j = i;
     const char16_t ch = all[i].first;
     uint32_t chosen = all[i].second;
-    for (; j < all.size() && all[j].first == ch; ++j) {
-      if (better(all[j].second, chosen, ch)) chosen = all[j].second;
+    while (j < all.size() && all[j].first == ch) ++j;
+    const uint32_t icu = j - i > 1 ? icuChoice(ch) : 0;
+    for (size_t k = i + 1; k < j; ++k) {
+      if (better(all[k].second, chosen, icu)) chosen = all[k].second;
     }
     codes_[ch] = chosen;
     uint8_t variant = 0;
@@ -232,6 +234,45 @@ bool JapaneseCodeTable::holds(char32_t c) const {
   return encodeChar(c) != 0;
 }
 
+// The code at p[i] (i < size, p[i] >= 0x80). A code whose bytes have the
+// right form but no character is kept whole; a lead byte without its trail
+// bytes is kept alone, and the byte after it is read again (so a line end is
+// never swallowed).
+inline JapaneseCodeTable::Read JapaneseCodeTable::read(const unsigned char* p, size_t i, size_t size) const {
+  const unsigned b = p[i];
+  Read r;
+  switch (kind_[b]) {
+    case Single: r.c = singles_[b]; break;
+    case PairLead:
+      if (i + 1 < size && trail_[p[i + 1]]) {
+        const unsigned code = b << 8 | p[i + 1];
+        r.c = pairs_[code];
+        r.variant = pairVariant_[code];
+        r.used = 2;
+      }
+      break;
+    case TripleLead:
+      if (i + 2 < size && trail_[p[i + 1]] && trail_[p[i + 2]]) {
+        const unsigned code = p[i + 1] << 8 | p[i + 2];
+        r.c = triples_[code];
+        r.variant = tripleVariant_[code];
+        r.used = 3;
+      }
+      break;
+  }
+  return r;
+}
+
+inline void JapaneseCodeTable::count(const Read& r, DecodeFlags& flags) {
+  if (r.c == kNone16) {
+    flags.invalid = true;
+    ++flags.invalidSequences;
+  } else {
+    flags.multiByte += r.used > 1;
+    flags.unusual |= IsUnusual(r.c);
+  }
+}
+
 char* JapaneseCodeTable::decode(const unsigned char* p, size_t size, char* o, DecodeFlags& flags,
                                 const std::function<void()>& keepAlive) const {
   size_t nextPiece = kPiece;
@@ -240,50 +281,48 @@ char* JapaneseCodeTable::decode(const unsigned char* p, size_t size, char* o, De
       nextPiece = i + kPiece;
       if (keepAlive) keepAlive();
     }
-    const unsigned b = p[i];
-    if (b < 0x80) {
-      *o++ = static_cast<char>(b);
+    if (p[i] < 0x80) {
+      *o++ = static_cast<char>(p[i]);
       ++i;
       continue;
     }
-    // A code whose bytes have the right form but no character is kept whole;
-    // a lead byte without its trail bytes is kept alone, and the byte after
-    // it is read again (so a line end is never swallowed).
-    size_t used = 1;
-    char16_t c = kNone16;
-    uint8_t variant = 0;
-    switch (kind_[b]) {
-      case Single: c = singles_[b]; break;
-      case PairLead:
-        if (i + 1 < size && trail_[p[i + 1]]) {
-          const unsigned code = b << 8 | p[i + 1];
-          c = pairs_[code];
-          variant = pairVariant_[code];
-          used = 2;
-        }
-        break;
-      case TripleLead:
-        if (i + 2 < size && trail_[p[i + 1]] && trail_[p[i + 2]]) {
-          const unsigned code = p[i + 1] << 8 | p[i + 2];
-          c = triples_[code];
-          variant = tripleVariant_[code];
-          used = 3;
-        }
-        break;
-    }
-    if (c == kNone16) {
-      flags.invalid = true;
-      ++flags.invalidSequences;
-      o = PutBytesEscaped(o, family_, p + i, used);
+    const Read r = read(p, i, size);
+    count(r, flags);
+    if (r.c == kNone16) {
+      o = PutBytesEscaped(o, family_, p + i, r.used);
     } else {
-      flags.multiByte += used > 1;
-      flags.unusual |= IsUnusual(c);
-      if (variant > 0) o = PutCodePoint(o, escapes::Marker(family_, escapes::kVariantNote + variant));
-      o = PutCodePoint(o, c);
+      if (r.variant > 0) o = PutCodePoint(o, escapes::Marker(family_, escapes::kVariantNote + r.variant));
+      o = PutCodePoint(o, r.c);
     }
-    i += used;
+    i += r.used;
   }
   return o;
+}
+
+void JapaneseCodeTable::scan(const unsigned char* p, size_t size, DecodeFlags& flags) const {
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  // Counted in locals: the bytes may alias anything, flags included.
+  DecodeFlags f = flags;
+  for (size_t i = 0; i < size;) {
+    // Runs of ASCII, the most of most files, eight bytes at a time, to the
+    // first byte of a code.
+    if (i + 8 <= size) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if ((w & kHigh) == 0) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<size_t>(std::countr_zero(w & kHigh)) / 8;
+    } else if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const Read r = read(p, i, size);
+    count(r, f);
+    i += r.used;
+  }
+  flags = f;
 }
 
 void JapaneseCodeTable::encode(std::string_view utf8, std::string& out) const {

@@ -42,6 +42,8 @@ class JapaneseCodeTable {
   // byte). Returns the end of the text.
   char* decode(const unsigned char* p, size_t size, char* out, DecodeFlags& flags,
                const std::function<void()>& keepAlive) const;
+  // What decode would meet in the bytes, without making their text.
+  void scan(const unsigned char* p, size_t size, DecodeFlags& flags) const;
   // Appends the bytes of the text. What the code page cannot hold (a lone
   // surrogate, an escaped byte of another code page) becomes the
   // substitution character.
@@ -52,7 +54,14 @@ class JapaneseCodeTable {
 
  private:
   explicit JapaneseCodeTable(int32_t codePage);
-  void chooseCodes(const std::vector<uint32_t>& icuChoice);
+  struct Read {
+    char16_t c = 0xFFFF;  // kNone16: the code does not decode
+    uint8_t variant = 0;
+    size_t used = 1;
+  };
+  Read read(const unsigned char* p, size_t i, size_t size) const;
+  static void count(const Read& r, DecodeFlags& flags);
+  void chooseCodes(const std::function<uint32_t(char16_t)>& icuChoice);
 
   escapes::Family family_;
   enum Kind : uint8_t { Single, PairLead, TripleLead };

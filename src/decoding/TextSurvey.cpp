@@ -14,7 +14,8 @@
 #include "decoding/CodePage.h"
 #include "decoding/CodePageRefiner.h"
 #include "decoding/CsvRecords.h"
-#include "decoding/PieceDecoder.h"
+#include "decoding/JapaneseCodeTable.h"
+#include "decoding/ReadingScans.h"
 #include "decoding/TextBlockReader.h"
 
 namespace varnopel {
@@ -100,19 +101,20 @@ unsigned LastChar(std::string_view b, bool twoBytes, bool be) {
   return units == 0 ? 0 : Unit(b.data(), units - 1, be);
 }
 
-// Decodes the whole text in a Japanese code page, block by block, for what
-// the decoding meets.
+// What decoding in a Japanese code page meets, block by block (blocks end
+// after line ends, so no code is cut), without making the text.
 DecodeFlags JapaneseFlags(const std::string& path, int32_t code, int64_t textStart, const KeepAlive& keepAlive) {
   TextBlockReader reader(path);
   reader.drop(static_cast<size_t>(textStart));
-  PieceDecoder decoder(code);
+  const JapaneseCodeTable* table = JapaneseCodeTable::forCodePage(code);
+  DecodeFlags flags;
   std::string_view block;
   int64_t offset = 0;
   while (reader.next(block, offset)) {
-    decoder.decode(block);
+    table->scan(reinterpret_cast<const unsigned char*>(block.data()), block.size(), flags);
     if (keepAlive) keepAlive();
   }
-  return decoder.flags();
+  return flags;
 }
 
 // CSV: the records of each block, and every line end beside them.
@@ -231,13 +233,13 @@ TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineB
   survey.delimiter = csv ? delimiter : 0;
   RecordCount records{CsvRecords(units, delimiter)};
 
-  // The Japanese readings the refinement may ask about, decoded as the
-  // blocks go by: the decided one, or both while the scan has not decided
+  // The Japanese readings the refinement may ask about, scanned beside the
+  // survey: the decided one, or both while the refinement has not decided
   // (ASCII blocks change neither, and are passed over).
-  std::optional<PieceDecoder> shiftJis;
-  std::optional<PieceDecoder> eucJp;
-  if (japanese && detected != cp::EucJp) shiftJis.emplace(cp::ShiftJis);
-  if (japanese && detected != cp::ShiftJis) eucJp.emplace(cp::EucJp);
+  bool shiftJis = japanese && detected != cp::EucJp;
+  bool eucJp = japanese && detected != cp::ShiftJis;
+  std::optional<ReadingScans> scans;
+  if (shiftJis || eucJp) scans.emplace(reader.fd(), shiftJis, eucJp);
   std::string_view block;
   int64_t offset = 0;
   unsigned last = 0;
@@ -261,10 +263,9 @@ TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineB
     refiner.feed(reinterpret_cast<const unsigned char*>(block.data()), block.size());
     if (refiner.pieceNonAscii()) {
       const int32_t decided = refiner.japaneseSoFar();
-      if (decided == cp::ShiftJis) eucJp.reset();
-      if (decided == cp::EucJp) shiftJis.reset();
-      if (shiftJis) shiftJis->decode(block);
-      if (eucJp) eucJp->decode(block);
+      eucJp &= decided != cp::ShiftJis;
+      shiftJis &= decided != cp::EucJp;
+      if (scans) scans->scan(offset, static_cast<int64_t>(block.size()), shiftJis, eucJp);
     }
     if (keepAlive) keepAlive();
     // A file that is not text is not read to its end.
@@ -276,8 +277,8 @@ TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineB
   int32_t code = refiner.finish();
   if (code == cp::ShiftJis || code == cp::EucJp) {
     const auto flagsOf = [&](int32_t reading) {
-      const std::optional<PieceDecoder>& decoder = reading == cp::ShiftJis ? shiftJis : eucJp;
-      return decoder ? decoder->flags() : JapaneseFlags(path, reading, survey.textStart, keepAlive);
+      const std::optional<DecodeFlags> scanned = scans ? scans->finish(reading) : std::nullopt;
+      return scanned ? *scanned : JapaneseFlags(path, reading, survey.textStart, keepAlive);
     };
     const int32_t decided = code;
     code = ChooseJapaneseReading(decided, flagsOf(decided),
