@@ -585,7 +585,7 @@ int Split(const Options& o, Progress& progress, RunState& state) {
     const bool textOrder = !o.keyFields.empty() || std::any_of(o.steps.begin(), o.steps.end(), [](Step s) {
       return s == Step::SortAscending || s == Step::SortDescending;
     });
-    if (!session.holdText(report, !textOrder)) return kExitUnreadable;
+    if (!session.holdText(report, !textOrder || session.bytesAreText())) return kExitUnreadable;
     progress.clear();
   }
 

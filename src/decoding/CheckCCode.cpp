@@ -20,6 +20,7 @@
 #include "decoding/PieceDecoder.h"
 #include "decoding/TextEscapes.h"
 #include "decoding/Utf8.h"
+#include "decoding/Utf8Validation.h"
 
 namespace varnopel {
 
@@ -214,6 +215,23 @@ int32_t FirstDecisiveJapanese(const unsigned char* bytes, size_t length, size_t&
 }
 
 bool IsValidUtf8(const unsigned char* p, size_t size, bool& hasNonAscii, const KeepAlive& keepAlive) {
+  static const bool vector = HasUtf8Vector();
+  if (vector) {
+    // In pieces that start at a character, so that each is valid exactly
+    // when the whole is, with a breath between them.
+    hasNonAscii = false;
+    for (size_t at = 0; at < size;) {
+      size_t end = std::min(size, at + kBlock);
+      for (int back = 0; back < 3 && end < size && end > at + 1 && (p[end] & 0xC0) == 0x80; ++back) --end;
+      bool nonAscii = false;
+      const bool valid = ValidUtf8Vector(p + at, end - at, nonAscii);
+      hasNonAscii |= nonAscii;
+      if (!valid) return false;
+      at = end;
+      if (at < size && keepAlive) keepAlive();
+    }
+    return true;
+  }
   hasNonAscii = false;
   size_t i = 0;
   size_t next = kBlock;

@@ -208,8 +208,18 @@ void CodePageRefiner::trackUtf16(const unsigned char* p, size_t n) {
     const __m128i last = _mm_cmpeq_epi16(_mm_or_si128(u, _mm_set1_epi16(1)), _mm_set1_epi16(-1));
     return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(control, surrogate), last)) != 0;
   };
+  // Every unit that needs the look has a high byte of 00, D8..DF or FF,
+  // which text other than UTF-16 seldom holds.
+  const auto mayNeedLook = [](__m128i v) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i surrogateHigh = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xF8))),
+                                                 _mm_set1_epi8(static_cast<char>(0xD8)));
+    const __m128i ff = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xFF)));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), surrogateHigh), ff)) != 0;
+  };
   for (; i + 16 <= n; i += 16) {
     const __m128i le = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (!le_.pendingHigh && !be_.pendingHigh && !mayNeedLook(le)) continue;
     const __m128i be = _mm_or_si128(_mm_slli_epi16(le, 8), _mm_srli_epi16(le, 8));
     const bool leLook = !le_.bad && (le_.pendingHigh || needsLook(le));
     const bool beLook = !be_.bad && (be_.pendingHigh || needsLook(be));

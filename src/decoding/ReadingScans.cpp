@@ -59,7 +59,8 @@ void ReadingScans::run() {
     bytes.resize(static_cast<size_t>(range.size));
     bool read = true;
     for (size_t done = 0; done < bytes.size();) {
-      const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done, range.offset + static_cast<int64_t>(done));
+      const ssize_t got =
+          ::pread(fd_, bytes.data() + done, bytes.size() - done, range.offset + static_cast<int64_t>(done));
       if (got <= 0) {
         read = false;
         break;

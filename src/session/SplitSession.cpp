@@ -266,6 +266,11 @@ bool SplitSession::holdText(LoadEvents& events, bool asBytes) {
   return true;
 }
 
+bool SplitSession::bytesAreText() const {
+  return !surveys_.empty() &&
+         std::all_of(surveys_.begin(), surveys_.end(), [](const TextSurvey& s) { return cp::IsUtf8(s.codePage); });
+}
+
 int64_t SplitSession::reorderMemory() const {
   if (reorderMemory_ > 0) return reorderMemory_;
   const int64_t available = MegabytesAvailable();

@@ -62,6 +62,9 @@ class SplitSession {
   // in that code page, not CSV. Reverse, shuffle and dedup then move the
   // bytes; sorting needs the text's order (UTF-8 only).
   bool holdText(LoadEvents& events, bool asBytes = false);
+  // Whether every input is UTF-8, whose bytes are its text: an order of the
+  // text is then the order of the bytes, and may be held asBytes.
+  bool bytesAreText() const;
 
   // Reads the inputs as CSV from the next load on: every entry of the
   // working list (what is counted, reordered and split) is then a record,

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "decoding/CheckCCode.h"
+#include "decoding/Utf8Validation.h"
 
 using namespace varnopel;
 
@@ -78,4 +81,74 @@ TEST(CodePageName, Names) {
       {65000, "UTF7"}, {65001, "UTF8"},   {65002, "UTF8"},   {0, "Unknown"}, {2, "Unknown"},   {437, "Unknown"},
   };
   for (auto [code, name] : names) EXPECT_EQ(CodePageName(code), name) << code;
+}
+
+namespace {
+
+// Well-formed UTF-8 as the Unicode standard tabulates it, byte by byte.
+bool WellFormed(const unsigned char* p, size_t n) {
+  for (size_t i = 0; i < n;) {
+    const unsigned c = p[i];
+    size_t len = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c < 0x80) len = 1;
+    else if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c >= 0xE0 && c <= 0xEF) len = 3, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+    else if (c >= 0xF0 && c <= 0xF4) len = 4, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+    else return false;
+    if (i + len > n) return false;
+    for (size_t k = 1; k < len; ++k) {
+      const unsigned b = p[i + k];
+      if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The vector check against the table: every pair and triple of bytes at the
+// places where sixteen-byte blocks meet, and random mixtures of characters
+// of every length with stray bytes.
+TEST(Utf8Validation, AgreesWithTheDefinitionWhereverBlocksMeet) {
+  if (!HasUtf8Vector()) GTEST_SKIP() << "no SSSE3";
+  std::string text(48, 'a');
+  auto check = [&](const std::string& s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    bool nonAscii = false;
+    ASSERT_EQ(ValidUtf8Vector(p, s.size(), nonAscii), WellFormed(p, s.size())) << testing::PrintToString(s);
+    ASSERT_EQ(IsValidUtf8(p, s.size(), nonAscii), WellFormed(p, s.size()));
+  };
+  for (const size_t at : {0, 13, 14, 15, 31, 46}) {
+    for (unsigned a = 0x80; a < 0x100; ++a) {
+      for (unsigned b = 0; b < 0x100; ++b) {
+        std::string s = text;
+        s[at] = static_cast<char>(a);
+        s[at + 1] = static_cast<char>(b);
+        check(s);
+        s.resize(at + 2);  // the pair at the very end
+        check(s);
+        if (b >= 0x80 && b < 0xC0 && (a & 0xF0) >= 0xE0) {
+          for (const unsigned c : {0x41u, 0x80u, 0x8Fu, 0x90u, 0xBFu, 0xC0u}) {
+            std::string t = text;
+            t[at] = static_cast<char>(a), t[at + 1] = static_cast<char>(b), t[at + 2] = static_cast<char>(c);
+            check(t);
+            t[at + 3] = static_cast<char>(0x80);
+            check(t);
+          }
+        }
+      }
+    }
+  }
+  std::mt19937 random(7);
+  const std::vector<std::string> pieces = {
+      "a",    "\n",       "é",        "日本",         "𠮷",  "\xF4\x8F\xBF\xBF", "\xEF\xBF\xBF", "\x80",
+      "\xC3", "\xE6\x97", "\xF0\x9F", "\xED\xA0\x80", "\xF5"};
+  for (int n = 0; n < 20000; ++n) {
+    std::string s;
+    const int count = static_cast<int>(random() % 40);
+    for (int k = 0; k < count; ++k) s += pieces[random() % (n % 2 == 0 ? 7 : pieces.size())];
+    check(s);
+  }
 }
