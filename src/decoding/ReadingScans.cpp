@@ -9,10 +9,10 @@
 
 namespace varnopel {
 
-ReadingScans::ReadingScans(int fd, bool shiftJis, bool eucJp)
-    : fd_(fd), wantShiftJis_(shiftJis), wantEucJp_(eucJp), thread_([this] { run(); }) {}
+ReadingScans::ReadingScans(int fd, bool shiftJis, bool eucJp) : fd_(fd), wantShiftJis_(shiftJis), wantEucJp_(eucJp) {}
 
 ReadingScans::~ReadingScans() {
+  if (!thread_.joinable()) return;
   {
     const std::lock_guard lock(mutex_);
     stop_ = true;
@@ -30,11 +30,18 @@ void ReadingScans::scan(int64_t offset, int64_t size, bool shiftJis, bool eucJp)
     if (!wantShiftJis_ && !wantEucJp_) return;
     ranges_.push_back({offset, size});
   }
+  // Started at the first range: an ASCII file never needs it.
+  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
   wake_.notify_one();
 }
 
 std::optional<DecodeFlags> ReadingScans::finish(int32_t reading) {
   std::unique_lock lock(mutex_);
+  if (!thread_.joinable()) {
+    // No range came: nothing to meet in a reading still wanted.
+    const bool wanted = reading == cp::ShiftJis ? wantShiftJis_ : reading == cp::EucJp && wantEucJp_;
+    return wanted ? std::optional<DecodeFlags>(DecodeFlags{}) : std::nullopt;
+  }
   closed_ = true;
   wake_.notify_all();
   wake_.wait(lock, [this] { return ranges_.empty() && stop_; });
@@ -45,8 +52,6 @@ std::optional<DecodeFlags> ReadingScans::finish(int32_t reading) {
 }
 
 void ReadingScans::run() {
-  const JapaneseCodeTable* sjisTable = JapaneseCodeTable::forCodePage(cp::ShiftJis);
-  const JapaneseCodeTable* eucTable = JapaneseCodeTable::forCodePage(cp::EucJp);
   std::vector<unsigned char> bytes;
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -68,8 +73,8 @@ void ReadingScans::run() {
       done += static_cast<size_t>(got);
     }
     DecodeFlags s, e;
-    if (read && sjis) sjisTable->scan(bytes.data(), bytes.size(), s);
-    if (read && euc) eucTable->scan(bytes.data(), bytes.size(), e);
+    if (read && sjis) JapaneseCodeTable::forCodePage(cp::ShiftJis)->scan(bytes.data(), bytes.size(), s);
+    if (read && euc) JapaneseCodeTable::forCodePage(cp::EucJp)->scan(bytes.data(), bytes.size(), e);
     lock.lock();
     failed_ |= !read;
     shiftJis_.add(s);

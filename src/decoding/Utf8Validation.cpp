@@ -13,14 +13,14 @@ namespace {
 // by the high and low nibble of the first byte and the high nibble of the
 // second, each name the errors the pair may show; a pair is wrong where all
 // three agree on an error.
-constexpr char kTooShort = 1 << 0;    // a lead followed by ASCII or another lead
-constexpr char kTooLong = 1 << 1;     // ASCII followed by a continuation
-constexpr char kOverlong3 = 1 << 2;   // E0 80..9F
-constexpr char kTooLarge = 1 << 3;    // F4 90..BF, F5..FF
-constexpr char kSurrogate = 1 << 4;   // ED A0..BF
-constexpr char kOverlong2 = 1 << 5;   // C0, C1
+constexpr char kTooShort = 1 << 0;   // a lead followed by ASCII or another lead
+constexpr char kTooLong = 1 << 1;    // ASCII followed by a continuation
+constexpr char kOverlong3 = 1 << 2;  // E0 80..9F
+constexpr char kTooLarge = 1 << 3;   // F4 90..BF, F5..FF
+constexpr char kSurrogate = 1 << 4;  // ED A0..BF
+constexpr char kOverlong2 = 1 << 5;  // C0, C1
 constexpr char kTooLarge1000 = 1 << 6;
-constexpr char kOverlong4 = 1 << 6;   // F0 80..8F
+constexpr char kOverlong4 = 1 << 6;                    // F0 80..8F
 constexpr char kTwoConts = static_cast<char>(1 << 7);  // two continuations: fine only as a 3rd or 4th byte
 constexpr char kCarry = kTooShort | kTooLong | kTwoConts;
 
@@ -33,13 +33,13 @@ __attribute__((target("ssse3"))) inline __m128i Nibbles(__m128i v) {
 bool HasUtf8Vector() { return __builtin_cpu_supports("ssse3"); }
 
 __attribute__((target("ssse3"))) bool ValidUtf8Vector(const unsigned char* p, size_t size, bool& hasNonAscii) {
-  const __m128i firstHigh = _mm_setr_epi8(
-      kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,  // 0___
-      kTwoConts, kTwoConts, kTwoConts, kTwoConts,                                        // 10__
-      kTooShort | kOverlong2,                                                            // 1100
-      kTooShort,                                                                         // 1101
-      kTooShort | kOverlong3 | kSurrogate,                                               // 1110
-      kTooShort | kTooLarge | kTooLarge1000 | kOverlong4);                               // 1111
+  const __m128i firstHigh =
+      _mm_setr_epi8(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,  // 0___
+                    kTwoConts, kTwoConts, kTwoConts, kTwoConts,                                      // 10__
+                    kTooShort | kOverlong2,                                                          // 1100
+                    kTooShort,                                                                       // 1101
+                    kTooShort | kOverlong3 | kSurrogate,                                             // 1110
+                    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4);                             // 1111
   const char big = kCarry | kTooLarge | kTooLarge1000;
   const __m128i firstLow = _mm_setr_epi8(kCarry | kOverlong3 | kOverlong2 | kOverlong4,  // ____0000
                                          kCarry | kOverlong2,                            // ____0001
@@ -50,11 +50,11 @@ __attribute__((target("ssse3"))) bool ValidUtf8Vector(const unsigned char* p, si
                                          big, big);
   const __m128i secondHigh =
       _mm_setr_epi8(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,  // 0___
-                    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,               // 1000
-                    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,                                // 1001
-                    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                                // 1010
-                    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                                // 1011
-                    kTooShort, kTooShort, kTooShort, kTooShort);                                               // 11__
+                    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,             // 1000
+                    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,                              // 1001
+                    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                              // 1010
+                    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                              // 1011
+                    kTooShort, kTooShort, kTooShort, kTooShort);                                             // 11__
   // The last three bytes of a block may not start a character they do not finish.
   const __m128i lastMax = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xEF),
                                         static_cast<char>(0xDF), static_cast<char>(0xBF));

@@ -97,15 +97,20 @@ int64_t Run::copy(LineSource& s, LineWriter& w, int64_t count) {
     bool raw = false;
     const auto lines = s.take(count - written, raw);
     w.setRaw(raw);
-    // The lines live in the source's batch until the next is read.
+    // Cancel is heard after every line, the line at hand kept; the lines
+    // up to there go to the writer at once, so that it can gather lines a
+    // reordering scattered. They live in the source's batch until the next
+    // is read.
+    size_t taken = 0;
     bool canceled = false;
-    for (size_t j = 0; j < lines.size() && !canceled; ++j) {
-      w.line(lines[j]);
-      ++written;
+    while (taken < lines.size() && !canceled) {
+      ++taken;
       observer_.progress(++progress_);
       canceled = observer_.canceled();
     }
+    w.lines(lines.first(taken));
     w.release();
+    written += static_cast<int64_t>(taken);
     if (canceled) return written;
   }
   return written;
