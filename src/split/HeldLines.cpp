@@ -26,6 +26,13 @@ class HeldSource : public LineSource {
     views_.clear();
     const auto headerCount = static_cast<int64_t>(header_.size());
     for (int64_t i = next_; i < next_ + got; ++i) {
+      // The break is read where the line ends, which after a reordering is
+      // anywhere in memory: asked for ahead, so that the waits overlap.
+      const int64_t ahead = i + kAhead - headerCount;
+      if (ownBreaks_ && ahead >= 0 && ahead < static_cast<int64_t>(lines_.count())) {
+        const std::string_view later = lines_[static_cast<size_t>(ahead)];
+        __builtin_prefetch(later.data() + later.size());
+      }
       const std::string_view line =
           i < headerCount ? header_[static_cast<size_t>(i)] : lines_[static_cast<size_t>(i - headerCount)];
       views_.push_back(ownBreaks_ ? lines_.withBreak(line) : line);
@@ -40,6 +47,7 @@ class HeldSource : public LineSource {
   // Lines are handed on in batches, so that the writer can gather the
   // lines a reordering scattered on all cores.
   static constexpr int64_t kBatch = int64_t{1} << 16;
+  static constexpr int64_t kAhead = 16;
   const LineList& lines_;
   const std::vector<std::string_view>& header_;
   bool ownBreaks_;
