@@ -125,10 +125,15 @@ SplitResult Run::blocks(int64_t headerLines) {
   do {
     ++k;
     observer_.fileStarted(k, F);
+    // The line break is read for every file: the window's menu may change
+    // it while the run goes on, and the next file takes the new one.
     if (!s) {
       lineBreak_ = options_.lineBreak();
       s = stream();
       readHeader(*s, headerLines);
+    } else if (std::string now = options_.lineBreak(); now != lineBreak_) {
+      lineBreak_ = std::move(now);
+      s->setBreak(lineBreak_, lineBreak_.empty());
     }
     const bool written = options_.isChecked(k);
     int64_t planned = start;

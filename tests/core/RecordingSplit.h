@@ -15,6 +15,10 @@ struct Writes : SplitCallbacks {
   std::string folder;
   bool deal = false;
   std::string eol;
+  // The break of file k + 1 when given, as the window's menu may change it
+  // while a run goes on ("" keeps each line's own).
+  std::vector<std::string> eolByFile;
+  int64_t file = 0;
   int64_t cancelAfter = -1;  // lines
   int64_t seen = 0;
   std::vector<int64_t> skipped;
@@ -23,7 +27,10 @@ struct Writes : SplitCallbacks {
   std::string pathFor(int64_t k) override { return OutputFileName(folder, "/in/out.txt", k); }
   bool overwriteWithoutAsking() override { return true; }
   OverwriteAnswer askOverwrite(const std::string&) override { return OverwriteAnswer::Yes; }
-  std::string lineBreak() override { return eol; }
+  void fileStarted(int64_t k, int64_t) override { file = k; }
+  std::string lineBreak() override {
+    return eolByFile.empty() ? eol : eolByFile[static_cast<size_t>(std::max<int64_t>(file, 1) - 1)];
+  }
   void progress(int64_t value) override { seen = value; }
   bool canceled() override { return cancelAfter >= 0 && seen >= cancelAfter; }
 };

@@ -34,6 +34,7 @@ struct RunSetup {
   LineBreakChoice eol;
   size_t header;
   std::vector<int64_t> skipped;
+  std::vector<std::string> eolByFile = {};
 };
 
 enum class Road { Held, Streamed, Spooled };
@@ -60,6 +61,7 @@ std::map<std::string, std::string> Split(const std::vector<std::string>& inputs,
   w.folder = out.string() + "/";
   w.deal = s.deal;
   w.eol = session.outputLineBreak(s.eol);
+  w.eolByFile = s.eolByFile;
   w.skipped = s.skipped;
   const int64_t n = session.lineCount();
   const int64_t value = std::min(s.value, n);
@@ -299,6 +301,24 @@ TEST_F(StreamSplit, AChangedInputStopsTheRun) {
   w.eol = "\n";
   EXPECT_THROW(session.run(session.plan(SplitMode::Files, 2), w), InputChangedError);
   EXPECT_FALSE(std::filesystem::exists(OutputFileName(w.folder, "/in/out.txt", 1)));
+}
+
+// A break changed between two files of a run reaches the next file on every
+// road, header included, also where a block is at hand and is cut again.
+TEST_F(StreamSplit, ALineBreakChangedDuringARunTakesEffectAtTheNextFile) {
+  TempDir dir;
+  const std::string path = dir.write("in.txt", "h\na\r\nb\nc\rd\ne\nf");
+  const RunSetup setup{SplitMode::Files, 3, false, LineBreakChoice::Same, 1, {}, {"\r\n", "", "\n"}};
+  const std::map<std::string, std::string> expected = {
+      {"out-1.txt", "h\r\na\r\nb\r\n"}, {"out-2.txt", "h\nc\rd\n"}, {"out-3.txt", "h\ne\nf\n"}};
+  int set = 0;
+  for (const size_t block : {size_t{4}, size_t{0}}) {
+    SetTextBlockSizeForTesting(block);
+    for (const Road road : {Road::Held, Road::Streamed, Road::Spooled}) {
+      SCOPED_TRACE("block " + std::to_string(block) + ", road " + std::to_string(static_cast<int>(road)));
+      EXPECT_EQ(Split({path}, road, setup, dir.path() / ("out" + std::to_string(set++))), expected);
+    }
+  }
 }
 
 TEST_F(StreamSplit, ACancelledDealKeepsNoFileAndBlocksKeepWhatWasWritten) {
