@@ -17,6 +17,7 @@
 #include "workspace/Reorder.h"
 
 using namespace varnopel;
+using varnopel::test::HeldText;
 using varnopel::test::TempDir;
 
 namespace {
@@ -36,14 +37,6 @@ std::string RandomText(uint64_t seed, int count) {
     if (i + 1 < count) text += breaks[random() % 9 / 7];  // mostly LF, some CR LF, no lone CR before an LF
   }
   return text;
-}
-
-LineList Held(const std::string& text) {
-  ByteBuffer bytes = AllocateBytes(text.size());
-  std::memcpy(bytes.get(), text.data(), text.size());
-  LineList list;
-  list.appendText(std::make_shared<TextChunk>(std::move(bytes), 0, text.size()), "\n");
-  return list;
 }
 
 // The lines as written with their own breaks.
@@ -84,16 +77,16 @@ TEST_F(ExternalReorder, GivesWhatMemoryGives) {
   // The last has more runs than are merged at once.
   for (const auto& [seed, count] : std::vector<std::pair<uint64_t, int>>{{1, 30000}, {2, 30000}, {3, 150000}}) {
     const std::string text = RandomText(seed, count);
-    const LineList list = Held(text);
+    const LineList list = HeldText(text);
     const auto n = static_cast<int64_t>(list.count());
     SCOPED_TRACE(seed);
 
-    LineList reversed = Held(text);
+    LineList reversed = HeldText(text);
     ReverseLines(reversed);
     EXPECT_EQ(Read(ReverseExternally(*Source(list), n, Budget())), WithBreaks(reversed));
 
     // In input order, as the command line gives it.
-    LineList deduped = Held(text);
+    LineList deduped = HeldText(text);
     const DedupResult removal = RemoveDuplicates(deduped, {});
     ReverseLines(deduped);
     int64_t removed = 0;
@@ -131,7 +124,7 @@ TEST_F(ExternalReorder, GivesWhatMemoryGives) {
 TEST_F(ExternalReorder, ShuffleIsUniform) {
   // Every order of four lines about equally often (chi-squared, 23 degrees
   // of freedom: 60 is passed by chance once in ten thousand).
-  const LineList list = Held("a\nb\nc\nd\n");
+  const LineList list = HeldText("a\nb\nc\nd\n");
   std::mt19937_64 random(7);
   std::map<V, int> seen;
   constexpr int kRuns = 2400;
@@ -144,7 +137,7 @@ TEST_F(ExternalReorder, ShuffleIsUniform) {
 
 TEST_F(ExternalReorder, ACancelStopsEveryReorderingAndLeavesNoFile) {
   const std::string text = RandomText(4, 100000);
-  const LineList list = Held(text);
+  const LineList list = HeldText(text);
   const auto n = static_cast<int64_t>(list.count());
   ReorderBudget budget = Budget();
   int64_t last = -1;
@@ -167,7 +160,7 @@ TEST_F(ExternalReorder, ACancelStopsEveryReorderingAndLeavesNoFile) {
 }
 
 TEST_F(ExternalReorder, AFolderThatTakesNoFileIsAClearError) {
-  const LineList list = Held("b\na\n");
+  const LineList list = HeldText("b\na\n");
   ReorderBudget budget = Budget();
   budget.folder = (dir_.path() / "missing").string();
   try {

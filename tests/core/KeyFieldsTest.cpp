@@ -8,23 +8,15 @@
 #include <random>
 #include <stdexcept>
 
+#include "TestFiles.h"
 #include "workspace/KeyedReorder.h"
 
 using namespace varnopel;
+using varnopel::test::LinesOf;
 
 namespace {
 
 using V = std::vector<std::string>;
-
-LineList Lines(const V& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  ByteBuffer bytes = AllocateBytes(text.size());
-  std::memcpy(bytes.get(), text.data(), text.size());
-  LineList list;
-  list.appendText(std::make_shared<TextChunk>(std::move(bytes), 0, text.size()), "\n");
-  return list;
-}
 
 V Strings(const LineList& list) {
   V out;
@@ -110,7 +102,7 @@ TEST(SortLinesByKey, ComparesTheFieldsInTheOrderGivenAndKeepsTies) {
       {{1}, SortOrder::Numeric, false, {}, {}},
   };
   for (const Case& c : cases) {
-    LineList list = Lines(c.input);
+    LineList list = LinesOf(c.input);
     SortLinesByKey(list, KeyFields(c.fields, ','), c.order, c.descending);
     EXPECT_EQ(Strings(list), c.expected) << c.fields[0] << " " << c.descending;
   }
@@ -148,7 +140,7 @@ TEST(SortLinesByKey, LongListsSortAsAPlainStableSort) {
       V expected;
       for (const size_t i : order_) expected.push_back(input[i]);
 
-      LineList list = Lines(input);
+      LineList list = LinesOf(input);
       SortLinesByKey(list, key, order, descending);
       EXPECT_TRUE(Strings(list) == expected) << static_cast<int>(order) << " " << descending;
     }
@@ -171,7 +163,7 @@ TEST(RemoveDuplicatesByKey, KeepsTheFirstOfEachKeyInInputOrder) {
       {{1, 2}, {"a,bc", "ab,c"}, {"a,bc", "ab,c"}},
   };
   for (const Case& c : cases) {
-    LineList list = Lines(c.input);
+    LineList list = LinesOf(c.input);
     const DedupResult result = RemoveDuplicatesByKey(list, KeyFields(c.fields, ','));
     EXPECT_EQ(Strings(list), c.expected) << c.input[0];
     EXPECT_EQ(result.removed, static_cast<int64_t>(c.input.size() - c.expected.size()));
@@ -180,7 +172,7 @@ TEST(RemoveDuplicatesByKey, KeepsTheFirstOfEachKeyInInputOrder) {
 
 TEST(RemoveDuplicatesByKey, ACancelledRemovalLeavesTheList) {
   const V input = {"x,1", "x,2", "y,3", "x,4"};
-  LineList list = Lines(input);
+  LineList list = LinesOf(input);
   const DedupResult result = RemoveDuplicatesByKey(list, KeyFields({1}, ','), [](int64_t i, bool) { return i == 2; });
   EXPECT_TRUE(result.canceled);
   EXPECT_EQ(Strings(list), input);

@@ -3,23 +3,15 @@
 #include <cstring>
 #include <map>
 
+#include "TestFiles.h"
 #include "workspace/Compare.h"
 #include "workspace/Reorder.h"
 #include "workspace/SortList.h"
 
 using namespace varnopel;
+using varnopel::test::LinesOf;
 
 namespace {
-
-LineList Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  ByteBuffer bytes = AllocateBytes(text.size());
-  std::memcpy(bytes.get(), text.data(), text.size());
-  LineList list;
-  list.appendText(std::make_shared<TextChunk>(std::move(bytes), 0, text.size()), "\n");
-  return list;
-}
 
 std::vector<std::string> Strings(const LineList& list) {
   std::vector<std::string> out;
@@ -51,7 +43,7 @@ TEST(SortLines, EqualRankingLinesEndWhereTheQuicksortPutsThem) {
       {{}, SortOrder::Numeric, false, {}},
   };
   for (const Case& c : cases) {
-    LineList list = Lines(c.input);
+    LineList list = LinesOf(c.input);
     SortLines(list, c.order, c.descending);
     EXPECT_EQ(Strings(list), c.expected) << (c.input.empty() ? "" : c.input[0]) << " " << c.descending;
   }
@@ -90,10 +82,10 @@ TEST(SortLines, MatchesThePlainSequentialSortExactly) {
     }
     const auto compare = c.order == SortOrder::Dictionary ? CompareOrdinal : CompareLogicalPlain;
     for (bool descending : {false, true}) {
-      LineList sorted = Lines(input);
+      LineList sorted = LinesOf(input);
       const char* sortedBase = sorted[0].data();
       SortLines(sorted, c.order, descending);
-      LineList plain = Lines(input);
+      LineList plain = LinesOf(input);
       const char* plainBase = plain[0].data();
       SortList(plain.lines(), [&](const LineList::Line& a, const LineList::Line& b) {
         return descending ? compare(b.view(), a.view()) : compare(a.view(), b.view());
@@ -313,7 +305,7 @@ TEST(Compare, BothOrdersAreConsistentOnRandomTriples) {
 }
 
 TEST(Reorder, ReverseAndShuffle) {
-  LineList list = Lines({"a", "b", "c"});
+  LineList list = LinesOf({"a", "b", "c"});
   ReverseLines(list);
   EXPECT_EQ(Strings(list), (V{"c", "b", "a"}));
   ReverseLines(list);
@@ -324,7 +316,7 @@ TEST(Reorder, ReverseAndShuffle) {
   std::map<V, int> seen;
   constexpr int kRuns = 60000;
   for (int i = 0; i < kRuns; ++i) {
-    LineList l = Lines({"a", "b", "c"});
+    LineList l = LinesOf({"a", "b", "c"});
     ShuffleLines(l, random);
     ++seen[Strings(l)];
   }
@@ -339,7 +331,7 @@ TEST(Reorder, ShuffleKeepsThePlainFisherYatesOrder) {
   for (int size : {0, 1, 2, 3, 31, 32, 33, 34, 35, 1000}) {
     V input;
     for (int i = 0; i < size; ++i) input.push_back(std::to_string(i));
-    LineList list = Lines(input);
+    LineList list = LinesOf(input);
     std::mt19937_64 random(1);
     ShuffleLines(list, random);
 
@@ -355,7 +347,7 @@ TEST(Reorder, ShuffleKeepsThePlainFisherYatesOrder) {
 }
 
 TEST(Reorder, RemoveDuplicates) {
-  LineList list = Lines({"a", "b", "a", "c", "b", "A", "x", "x "});
+  LineList list = LinesOf({"a", "b", "a", "c", "b", "A", "x", "x "});
   const DedupResult result = RemoveDuplicates(list, nullptr);
   EXPECT_EQ(result.before, 8);
   EXPECT_EQ(result.removed, 2);
@@ -365,7 +357,7 @@ TEST(Reorder, RemoveDuplicates) {
   EXPECT_EQ(RemoveDuplicates(empty, nullptr).removed, 0);
 
   // Cancelled part-way: the list is left exactly as it was.
-  LineList kept = Lines({"a", "a", "b", "b"});
+  LineList kept = LinesOf({"a", "a", "b", "b"});
   std::vector<std::pair<int64_t, bool>> polls;
   const DedupResult cancelled = RemoveDuplicates(kept, [&](int64_t i, bool repeated) {
     polls.emplace_back(i, repeated);

@@ -18,18 +18,11 @@
 #include "split/SplitRun.h"
 
 using namespace varnopel;
+using varnopel::test::HeldText;
 using varnopel::test::ReadAll;
 using varnopel::test::TempDir;
 
 namespace {
-
-LineList Lines(const std::string& text) {
-  LineList list;
-  ByteBuffer bytes = AllocateBytes(text.size());
-  std::memcpy(bytes.get(), text.data(), text.size());
-  list.appendText(std::make_shared<TextChunk>(std::move(bytes), 0, text.size()), "\n");
-  return list;
-}
 
 // The lines of a file as the reader gives them.
 LineList ReadLines(const std::string& path, int32_t& codePage, std::string& lineBreak) {
@@ -112,7 +105,7 @@ TEST(SplitRun, PlansCutTheListAsExpected) {
     TempDir dir;
     Recorder r(dir.path());
     r.deal = c.deal;
-    const LineList lines = Lines(kTen);
+    const LineList lines = HeldText(kTen);
     SplitResult result = RunSplit(lines, cp::ShiftJis, MakeSplitPlan(c.mode, 10, c.value), r);
     EXPECT_FALSE(result.canceled) << c.name;
     ASSERT_EQ(result.filesWritten, static_cast<int64_t>(c.files.size())) << c.name;
@@ -126,7 +119,7 @@ TEST(SplitRun, UncheckedFileIsSkippedAndLaterFilesStillWritten) {
   TempDir dir;
   Recorder r(dir.path());
   r.unchecked[6] = true;
-  const LineList lines = Lines(kTen);
+  const LineList lines = HeldText(kTen);
   RunSplit(lines, cp::ShiftJis, MakeSplitPlan(SplitMode::Files, 10, 7), r);
   EXPECT_EQ(r.skipped, std::vector<int64_t>{6});
   EXPECT_FALSE(r.exists(6));
@@ -135,7 +128,7 @@ TEST(SplitRun, UncheckedFileIsSkippedAndLaterFilesStillWritten) {
 }
 
 TEST(SplitRun, OverwriteQuestions) {
-  const LineList lines = Lines(kTen);
+  const LineList lines = HeldText(kTen);
   {  // No for -1, Yes for -2: -1 keeps its content; -3 is new and needs no question.
     TempDir dir;
     Recorder r(dir.path());
@@ -186,7 +179,7 @@ TEST(SplitRun, SymbolicLinksAtOutputNamesAreAskedAboutAndReplaced) {
   fs::create_symlink(kept, dir.path() / "list-3.txt");
   Recorder r(dir.path());
   r.answers = {OverwriteAnswer::Yes, OverwriteAnswer::Yes, OverwriteAnswer::Yes};
-  const LineList lines = Lines(kTen);
+  const LineList lines = HeldText(kTen);
   RunSplit(lines, cp::ShiftJis, MakeSplitPlan(SplitMode::Files, 10, 3), r);
 
   EXPECT_EQ(r.asked.size(), 3u);
@@ -208,7 +201,7 @@ TEST(SplitRun, CancelWritesTheFileInHandThenStops) {
   TempDir dir;
   Recorder r(dir.path());
   r.cancelAtProgress = 2;
-  const LineList lines = Lines(kTen);
+  const LineList lines = HeldText(kTen);
   SplitResult result = RunSplit(lines, cp::ShiftJis, MakeSplitPlan(SplitMode::Files, 10, 3), r);
   EXPECT_TRUE(result.canceled);
   EXPECT_EQ(r.file(1), "a\nb\n");
@@ -241,7 +234,7 @@ TEST(SplitRun, EncodingsAndMarks) {
     TempDir dir;
     Recorder r(dir.path());
     r.lb = c.lb;
-    const LineList lines = Lines(c.text);
+    const LineList lines = HeldText(c.text);
     RunSplit(lines, c.codePage, MakeSplitPlan(SplitMode::Files, static_cast<int64_t>(lines.count()), 1), r);
     EXPECT_EQ(r.file(1), c.bytes) << c.name;
   }
@@ -398,7 +391,7 @@ TEST(SplitRun, WriteFailuresKeepExistingFilesWhole) {
   failing.write = FailingWrite;
   failAfterBytes = 0;
   SetFileSystemCallsForTesting(&failing);
-  const LineList lines = Lines(kTen);
+  const LineList lines = HeldText(kTen);
   try {
     RunSplit(lines, cp::ShiftJis, MakeSplitPlan(SplitMode::Files, 10, 1), r);
     ADD_FAILURE() << "the disk-full write passed as success";

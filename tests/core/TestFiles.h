@@ -1,12 +1,18 @@
 #pragma once
-// Temporary files for reader tests.
+// Temporary files for reader tests, and line lists made from text.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include "workspace/LineList.h"
 
 namespace varnopel::test {
 
@@ -49,6 +55,22 @@ inline std::string Utf16(std::u16string_view text, bool be) { return Utf16Bytes(
 inline std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The lines of `text`, cut at its line ends, as the line list holds a file.
+inline LineList HeldText(const std::string& text) {
+  ByteBuffer bytes = AllocateBytes(text.size());
+  std::memcpy(bytes.get(), text.data(), text.size());
+  LineList list;
+  list.appendText(std::make_shared<TextChunk>(std::move(bytes), 0, text.size()), "\n");
+  return list;
+}
+
+// The lines, each followed by LF.
+inline LineList LinesOf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return HeldText(text);
 }
 
 }  // namespace varnopel::test
