@@ -210,8 +210,7 @@ void CodePageRefiner::trackUtf16(const unsigned char* p, size_t n) {
   };
   // Every unit that needs the look has a high byte of 00, D8..DF or FF,
   // which text other than UTF-16 seldom holds.
-  const auto mayNeedLook = [](__m128i v) {
-    const __m128i zero = _mm_setzero_si128();
+  const auto mayNeedLook = [zero](__m128i v) {
     const __m128i surrogateHigh = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xF8))),
                                                  _mm_set1_epi8(static_cast<char>(0xD8)));
     const __m128i ff = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xFF)));
