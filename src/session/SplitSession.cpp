@@ -15,6 +15,7 @@
 #include "workspace/Compare.h"
 #include "split/LineStream.h"
 #include "split/HeldLines.h"
+#include "split/ReversedLines.h"
 #include "split/SurveyedLines.h"
 #include "workspace/ExternalReorder.h"
 #include "workspace/ReadMemory.h"
@@ -105,6 +106,7 @@ void SplitSession::clear() {
   surveys_.clear();
   held_ = false;
   headerLines_ = 0;
+  reversedAfter_ = -1;
 }
 
 // Reads or surveys one file and appends it; false when it failed, with
@@ -219,10 +221,8 @@ ByteBuffer ReadBytes(const TextSurvey& survey, size_t& size) {
 bool SplitSession::holdText(LoadEvents& events, bool asBytes) {
   if (textHeld()) return true;
   const int32_t code = surveys_.empty() ? 0 : surveys_.front().codePage;
-  asBytes = asBytes && !csv_ && !surveys_.empty() && code != cp::Jis && !cp::IsUtf16(code) &&
-            (code == outputCodePage() || (cp::IsUtf8(code) && cp::IsUtf8(outputCodePage()))) &&
-            std::all_of(surveys_.begin(), surveys_.end(), [&](const TextSurvey& s) {
-              return s.roundTrips && s.notText.empty() && s.codePage == code && SurveyStillHolds(s);
+  asBytes = asBytes && !surveys_.empty() && std::all_of(surveys_.begin(), surveys_.end(), [&](const TextSurvey& s) {
+              return s.codePage == code && MovesAsBytes(s, outputCodePage()) && SurveyStillHolds(s);
             });
   if (asBytes) {
     // Line ends are the same bytes in every such code page, so the bytes
@@ -277,15 +277,34 @@ std::string SplitSession::tempFolder() const { return tempFolder_.empty() ? Temp
 
 bool SplitSession::reordersInMemory() const {
   if (textHeld()) return true;
-  if (spool_) return false;
+  // Lines reordered past memory stay there: holding would read them afresh.
+  if (spool_ || reversedAfter_ >= 0) return false;
   return memoryToHold().neededMegabytes * (int64_t{1} << 20) <= reorderMemory();
+}
+
+template <class Run>
+auto SplitSession::withWorkingLines(const std::vector<std::string_view>& header, Run&& run) const {
+  if (spool_) return run(*spool_, static_cast<int64_t>(spool_->header().size()));
+  if (!textHeld() && reversedAfter_ >= 0) return run(ReversedLines(surveys_, reversedAfter_), headerLines_);
+  if (!textHeld()) return run(SurveyedLines(surveys_), headerLines_);
+  return run(HeldLines(lines_, header, heldAsBytes_), static_cast<int64_t>(header.size()));
 }
 
 int64_t SplitSession::reorderOnDisk(DiskStep step, SortOrder order, std::mt19937_64& random,
                                     const std::function<bool(int64_t, int64_t)>& poll, const KeyFields* key) {
-  const SurveyedLines surveyed(surveys_);
-  const WorkingLines& from = spool_ ? static_cast<const WorkingLines&>(*spool_) : surveyed;
-  const int64_t headerCount = spool_ ? static_cast<int64_t>(spool_->header().size()) : headerLines_;
+  if (step == DiskStep::Reverse && !spool_ && reversedAfter_ < 0) {
+    // The inputs are read backwards where they lie: no temporary file.
+    reversedAfter_ = headerLines_;
+    return 0;
+  }
+  return withWorkingLines({}, [&](const WorkingLines& from, int64_t headerCount) {
+    return reorderOnDisk(from, headerCount, step, order, random, poll, key);
+  });
+}
+
+int64_t SplitSession::reorderOnDisk(const WorkingLines& from, int64_t headerCount, DiskStep step, SortOrder order,
+                                    std::mt19937_64& random, const std::function<bool(int64_t, int64_t)>& poll,
+                                    const KeyFields* key) {
   const int64_t n = from.count() - headerCount;
   // Working text throughout: lines of any code page compare as text, and
   // the split writes them back in the output's.
@@ -324,19 +343,20 @@ int64_t SplitSession::reorderOnDisk(DiskStep step, SortOrder order, std::mt19937
       break;
     }
   }
-  const bool escapes = spool_ ? spool_->mayHoldEscapes() : AnyMayHoldEscapes(surveys_);
+  const bool escapes = from.mayHoldEscapes();
   spool_ = std::make_unique<SpooledLines>(std::move(header), std::move(parts), escapes);
+  reversedAfter_ = -1;
   return removed;
 }
 
 std::string SplitSession::firstLine() const {
   if (textHeld()) return lines_.empty() ? std::string() : std::string(lines_[0]);
-  const SurveyedLines surveyed(surveys_);
-  const WorkingLines& from = spool_ ? static_cast<const WorkingLines&>(*spool_) : surveyed;
-  const std::unique_ptr<LineSource> source = from.open(cp::NotText, "\n", false);
-  if (!source->ready()) return {};
-  bool raw = false;
-  return std::string(source->take(1, raw).front());
+  return withWorkingLines({}, [](const WorkingLines& lines, int64_t) {
+    const std::unique_ptr<LineSource> source = lines.open(cp::NotText, "\n", false);
+    if (!source->ready()) return std::string();
+    bool raw = false;
+    return std::string(source->take(1, raw).front());
+  });
 }
 
 int64_t SplitSession::lineCount() const {
@@ -352,9 +372,9 @@ void SplitSession::forEachLine(const std::function<void(std::string_view)>& visi
     for (size_t i = 0; i < lines_.count(); ++i) visit(lines_[i]);
     return;
   }
-  if (spool_) {
-    const std::unique_ptr<LineSource> source = spool_->open(cp::NotText, "\n", false);
-    auto skip = static_cast<int64_t>(spool_->header().size());
+  // Output in UTF-8 without a mark: every line comes decoded.
+  withWorkingLines({}, [&](const WorkingLines& lines, int64_t skip) {
+    const std::unique_ptr<LineSource> source = lines.open(cp::NotText, "\n", false);
     while (source->ready()) {
       bool raw = false;
       for (const std::string_view line : source->take(source->left(), raw)) {
@@ -362,18 +382,7 @@ void SplitSession::forEachLine(const std::function<void(std::string_view)>& visi
         else visit(line);
       }
     }
-    return;
-  }
-  // Output in UTF-8 without a mark: every line comes decoded.
-  LineStream stream(surveys_, cp::NotText, {});
-  int64_t skip = headerLines_;
-  while (stream.ready()) {
-    bool raw = false;
-    for (const std::string_view line : stream.take(stream.left(), raw)) {
-      if (skip > 0) --skip;
-      else visit(line);
-    }
-  }
+  });
 }
 
 std::vector<std::string> SplitSession::changedInputs() const {
@@ -422,13 +431,6 @@ OutputEncoding SplitSession::outputEncoding() const {
     case Mark::Without: return {codePage, false};
   }
   return OutputEncoding(codePage);
-}
-
-template <class Run>
-auto SplitSession::withWorkingLines(const std::vector<std::string_view>& header, Run&& run) const {
-  if (spool_) return run(*spool_, static_cast<int64_t>(spool_->header().size()));
-  if (!textHeld()) return run(SurveyedLines(surveys_), headerLines_);
-  return run(HeldLines(lines_, header, heldAsBytes_), static_cast<int64_t>(header.size()));
 }
 
 SizePlan SplitSession::planBySize(int64_t limit, std::string_view lineBreak,

@@ -1059,9 +1059,12 @@ TEST(SplitCli, AnInputLargerThanMemorySplitsAndReorders) {
     return dir.read("out/big-1.txt");
   };
   EXPECT_EQ(reorder("--dedup"), block);
+  std::string backwards;  // the block's lines last to first
+  for (int i = 4095; i >= 0; --i) backwards += "line " + std::to_string(i) + ", some text to make it longer\n";
   const std::string reversed = reorder("--reverse");
-  EXPECT_EQ(reversed.size(), size);
-  EXPECT_EQ(reversed.substr(0, 50), "line 4095, some text to make it longer\nline 4094, ");
+  ASSERT_EQ(reversed.size(), size);
+  for (size_t at = 0; at < size; at += backwards.size())
+    ASSERT_EQ(reversed.compare(at, backwards.size(), backwards), 0);
   const std::string sorted = reorder("--sort", "asc");
   const std::string first = "line 0, some text to make it longer\n";
   EXPECT_EQ(sorted.size(), size);
