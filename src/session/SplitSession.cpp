@@ -308,14 +308,20 @@ int64_t SplitSession::reorderOnDisk(const WorkingLines& from, int64_t headerCoun
   const int64_t n = from.count() - headerCount;
   // Working text throughout: lines of any code page compare as text, and
   // the split writes them back in the output's.
-  const std::unique_ptr<LineSource> in = from.open(cp::NotText, {}, true);
   std::vector<std::string> header;
-  for (int64_t left = headerCount; left > 0 && in->ready();) {
-    bool raw = false;
-    const auto lines = in->take(left, raw);
-    for (const std::string_view line : lines) header.emplace_back(line);
-    left -= static_cast<int64_t>(lines.size());
-  }
+  // A source of the lines after the header; the first one read gives it.
+  const auto open = [&] {
+    std::unique_ptr<LineSource> source = from.open(cp::NotText, {}, true);
+    const bool first = header.empty();
+    for (int64_t left = headerCount; left > 0 && source->ready();) {
+      bool raw = false;
+      const auto lines = source->take(left, raw);
+      if (first) header.insert(header.end(), lines.begin(), lines.end());
+      left -= static_cast<int64_t>(lines.size());
+    }
+    return source;
+  };
+  const std::unique_ptr<LineSource> in = open();
   int64_t bytes = 0;
   if (spool_) {
     for (const auto& part : spool_->parts()) bytes += part->bytes();
@@ -333,7 +339,7 @@ int64_t SplitSession::reorderOnDisk(const WorkingLines& from, int64_t headerCoun
     case DiskStep::SortDescending: parts = SortExternally(*in, n, order, true, budget, key); break;
     case DiskStep::Dedup:
     case DiskStep::DedupKeepingOrder: {
-      parts = DedupExternally(*in, n, bytes, budget, removed, key);
+      parts = DedupExternally(*in, *open(), n, bytes, budget, removed, key);
       if (step == DiskStep::Dedup) {
         // As the removal in memory leaves them: the reverse of first occurrence.
         const SpooledLines kept({}, std::move(parts), false);

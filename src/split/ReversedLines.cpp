@@ -88,9 +88,8 @@ class ReversedSource : public LineSource {
       bytes_ = AllocateBytes(capacity_);
     }
     for (size_t done = 0; done < static_cast<size_t>(block.size);) {
-      const ssize_t got =
-          ::pread(reader_->fd(), bytes_.get() + done, static_cast<size_t>(block.size) - done,
-                  block.offset + static_cast<int64_t>(done));
+      const ssize_t got = ::pread(reader_->fd(), bytes_.get() + done, static_cast<size_t>(block.size) - done,
+                                  block.offset + static_cast<int64_t>(done));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) throw TextFileError("cannot read: " + std::generic_category().message(errno));
       if (got == 0) changed();

@@ -18,8 +18,7 @@ class ReversedLines : public WorkingLines {
 
   // Lines of an input that moves as bytes (MovesAsBytes) come as they lie
   // in the file; the others decoded.
-  std::unique_ptr<LineSource> open(int32_t outputCodePage, std::string_view outputBreak,
-                                   bool ownBreaks) const override;
+  std::unique_ptr<LineSource> open(int32_t outputCodePage, std::string_view outputBreak, bool ownBreaks) const override;
   bool mayHoldEscapes() const override { return AnyMayHoldEscapes(inputs_); }
   int64_t count() const override;
 

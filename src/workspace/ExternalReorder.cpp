@@ -5,7 +5,6 @@
 #include <queue>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
 
 #include "workspace/Compare.h"
 
@@ -106,6 +105,92 @@ size_t BucketCount(int64_t bytes, int64_t memory) {
 size_t BucketBuffer(size_t buckets, int64_t memory) {
   return std::clamp<size_t>(static_cast<size_t>(memory) / 4 / buckets, 4096, size_t{1} << 20);
 }
+
+// A hash of a text, eight bytes a step: both halves mixed well, as the
+// buckets take the high half and the set below the low.
+uint64_t HashText(std::string_view text) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15u;
+  uint64_t h = text.size() * kMul;
+  const char* p = text.data();
+  size_t left = text.size();
+  for (; left >= 8; p += 8, left -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * kMul;
+    h ^= h >> 29;
+  }
+  if (left > 0) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, left);
+    h = (h ^ word) * kMul;
+  }
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93u;
+  return h ^ (h >> 32);
+}
+
+// The texts seen, each kept once: open addressing over eight-byte slots
+// (part of the hash, to pass over most other texts without looking at
+// them, and the text's number), the texts in large pieces of memory.
+class FirstSeen {
+ public:
+  // True when the text was not seen before.
+  bool insert(std::string_view text) {
+    if ((texts_.size() + 1) * 2 > slots_.size()) grow();
+    const uint64_t h = HashText(text);
+    const auto tag = static_cast<uint32_t>(h >> 32);
+    for (size_t at = h & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.number == 0) {
+        texts_.push_back(keep(text));
+        slot = {tag, static_cast<uint32_t>(texts_.size())};
+        return true;
+      }
+      if (slot.tag == tag && texts_[slot.number - 1].view() == text) return false;
+    }
+  }
+
+ private:
+  struct Slot {
+    uint32_t tag;
+    uint32_t number;  // of the text, from 1; 0 for an empty slot
+  };
+  struct Text {
+    const char* data;
+    uint32_t size;
+    std::string_view view() const { return {data, size}; }
+  } __attribute__((packed));
+
+  Text keep(std::string_view text) {
+    if (text.size() > room_) {
+      room_ = std::max<size_t>(text.size(), size_t{1} << 20);
+      pieces_.push_back(std::make_unique<char[]>(room_));
+      at_ = pieces_.back().get();
+    }
+    if (!text.empty()) std::memcpy(at_, text.data(), text.size());
+    const Text kept{at_, static_cast<uint32_t>(text.size())};
+    at_ += text.size();
+    room_ -= text.size();
+    return kept;
+  }
+  void grow() {
+    std::vector<Slot> slots(std::max<size_t>(slots_.size() * 2, 1024), Slot{0, 0});
+    const size_t mask = slots.size() - 1;
+    for (uint32_t i = 0; i < texts_.size(); ++i) {
+      const uint64_t h = HashText(texts_[i].view());
+      size_t at = h & mask;
+      while (slots[at].number != 0) at = (at + 1) & mask;
+      slots[at] = {static_cast<uint32_t>(h >> 32), i + 1};
+    }
+    slots_.swap(slots);
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<Text> texts_;
+  std::vector<std::unique_ptr<char[]>> pieces_;
+  char* at_ = nullptr;
+  size_t room_ = 0;
+};
 
 // Runs work(begin, end) over [0, count) in two parts on two threads.
 template <class Part>
@@ -283,8 +368,8 @@ LineParts SortExternally(LineSource& in, int64_t n, SortOrder order, bool descen
   return {Merge(runs, budget, work, false, before, &way)};
 }
 
-LineParts DedupExternally(LineSource& in, int64_t n, int64_t bytes, const ReorderBudget& budget, int64_t& removed,
-                          const KeyFields* key) {
+LineParts DedupExternally(LineSource& in, LineSource& again, int64_t n, int64_t bytes, const ReorderBudget& budget,
+                          int64_t& removed, const KeyFields* key) {
   // What makes two lines the same: their text, or their key.
   std::vector<char> scratch;
   const auto same = [&](std::string_view text) -> std::string_view {
@@ -295,56 +380,48 @@ LineParts DedupExternally(LineSource& in, int64_t n, int64_t bytes, const Reorde
   };
   Work work(budget, 3 * n);
   const size_t count = BucketCount(bytes, budget.memory);
-  const std::hash<std::string_view> hash;
-  // Lines with the same text land in the same bucket, tagged with their place.
+  // What lines are compared by lands in buckets, the same in the same
+  // bucket, tagged with the line's place; the breaks are not needed there.
   LineParts buckets;
   for (size_t b = 0; b < count; ++b) {
     buckets.push_back(std::make_shared<LineFile>(budget.folder, true, BucketBuffer(count, budget.memory)));
   }
   uint64_t index = 0;
   EachLine(in, [&](std::string_view line, size_t breakBytes) {
-    const size_t h = hash(same(line.substr(0, line.size() - breakBytes)));
-    buckets[(h >> 40) % count]->add(line, breakBytes, index++);
+    const std::string_view text = same(line.substr(0, line.size() - breakBytes));
+    buckets[((HashText(text) >> 32) * count) >> 32]->add(text, 0, index++);
     work.step();
   });
-  // The first of each text in a bucket stays: a bucket's lines are in input order.
-  LineParts kept;
+  // A bucket's lines are in input order: the first of each text in it is
+  // the first in all. One bit a line marks those.
+  std::vector<uint64_t> first((index + 63) / 64, 0);
   int64_t keptLines = 0;
   for (auto& bucket : buckets) {
     bucket->finish();
-    auto out = std::make_shared<LineFile>(budget.folder, true);
     {
-      std::vector<std::unique_ptr<char[]>> arena;
-      size_t room = 0;
-      char* at = nullptr;
-      std::unordered_set<std::string_view> seen;
+      FirstSeen seen;
       LineFile::Reader reader(*bucket, size_t{1} << 20);
       while (reader.next()) {
-        const std::string_view text = same(reader.text());
-        if (!seen.contains(text)) {
-          if (text.size() > room) {
-            room = std::max<size_t>(text.size(), size_t{1} << 20);
-            arena.push_back(std::make_unique<char[]>(room));
-            at = arena.back().get();
-          }
-          if (!text.empty()) std::memcpy(at, text.data(), text.size());
-          seen.insert(std::string_view(at, text.size()));
-          at += text.size();
-          room -= text.size();
-          out->add(reader.line(), reader.breakBytes(), reader.tag());
+        if (seen.insert(reader.line())) {
+          first[reader.tag() / 64] |= uint64_t{1} << (reader.tag() % 64);
           ++keptLines;
         }
         work.step();
       }
     }
-    out->finish();
     bucket.reset();  // its disk space goes now
-    kept.push_back(std::move(out));
   }
+  // Read again, the lines marked are kept, in input order.
+  auto out = std::make_shared<LineFile>(budget.folder);
+  index = 0;
+  EachLine(again, [&](std::string_view line, size_t breakBytes) {
+    if (index / 64 < first.size() && (first[index / 64] >> (index % 64) & 1) != 0) out->add(line, breakBytes);
+    ++index;
+    work.step();
+  });
+  out->finish();
   removed = n - keptLines;
-  return {Merge(kept, budget, work, false, [](const LineFile::Reader& a, const LineFile::Reader& b) {
-    return a.tag() < b.tag() ? -1 : a.tag() > b.tag() ? 1 : 0;
-  })};
+  return {out};
 }
 
 LineParts ShuffleExternally(LineSource& in, int64_t n, int64_t bytes, std::mt19937_64& random,
