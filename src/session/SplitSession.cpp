@@ -306,12 +306,24 @@ int64_t SplitSession::reorderOnDisk(const WorkingLines& from, int64_t headerCoun
                                     std::mt19937_64& random, const std::function<bool(int64_t, int64_t)>& poll,
                                     const KeyFields* key) {
   const int64_t n = from.count() - headerCount;
-  // Working text throughout: lines of any code page compare as text, and
-  // the split writes them back in the output's.
+  // Reverse, shuffle and removal move the input's own bytes where the
+  // output is in its code page (see MovesAsBytes); sorts and keys need the
+  // text, as do bytes of several code pages: the working text then, which
+  // the split writes back in the output's code page.
+  int32_t code = cp::NotText;
+  const bool textNeeded = key || step == DiskStep::SortAscending || step == DiskStep::SortDescending;
+  if (!textNeeded && spool_) {
+    code = spool_->codePage();
+  } else if (!textNeeded && !surveys_.empty() &&
+             std::all_of(surveys_.begin(), surveys_.end(), [&](const TextSurvey& s) {
+               return s.codePage == surveys_.front().codePage && MovesAsBytes(s, outputCodePage());
+             })) {
+    code = surveys_.front().codePage;
+  }
   std::vector<std::string> header;
   // A source of the lines after the header; the first one read gives it.
   const auto open = [&] {
-    std::unique_ptr<LineSource> source = from.open(cp::NotText, {}, true);
+    std::unique_ptr<LineSource> source = from.open(code, {}, true);
     const bool first = header.empty();
     for (int64_t left = headerCount; left > 0 && source->ready();) {
       bool raw = false;
@@ -327,7 +339,8 @@ int64_t SplitSession::reorderOnDisk(const WorkingLines& from, int64_t headerCoun
     for (const auto& part : spool_->parts()) bytes += part->bytes();
   } else {
     // Decoded text may take twice the bytes of a double-byte code page.
-    for (const TextSurvey& survey : surveys_) bytes += survey.size * (cp::IsUtf8(survey.codePage) ? 1 : 2);
+    for (const TextSurvey& survey : surveys_)
+      bytes += survey.size * (code != cp::NotText || cp::IsUtf8(survey.codePage) ? 1 : 2);
   }
   const ReorderBudget budget{reorderMemory(), tempFolder(), poll};
   int64_t removed = 0;
@@ -342,15 +355,15 @@ int64_t SplitSession::reorderOnDisk(const WorkingLines& from, int64_t headerCoun
       parts = DedupExternally(*in, *open(), n, bytes, budget, removed, key);
       if (step == DiskStep::Dedup) {
         // As the removal in memory leaves them: the reverse of first occurrence.
-        const SpooledLines kept({}, std::move(parts), false);
-        const std::unique_ptr<LineSource> again = kept.open(cp::NotText, {}, true);
+        const SpooledLines kept({}, std::move(parts), false, code);
+        const std::unique_ptr<LineSource> again = kept.open(code, {}, true);
         parts = ReverseExternally(*again, n - removed, budget);
       }
       break;
     }
   }
   const bool escapes = from.mayHoldEscapes();
-  spool_ = std::make_unique<SpooledLines>(std::move(header), std::move(parts), escapes);
+  spool_ = std::make_unique<SpooledLines>(std::move(header), std::move(parts), escapes, code);
   reversedAfter_ = -1;
   return removed;
 }

@@ -2,15 +2,21 @@
 
 #include <algorithm>
 
+#include "decoding/CodePage.h"
+#include "decoding/PieceDecoder.h"
+
 namespace varnopel {
 
 namespace {
 
 class SpoolSource : public LineSource {
  public:
-  SpoolSource(const SpooledLines& lines, bool ownBreaks)
+  SpoolSource(const SpooledLines& lines, int32_t outputCodePage, bool ownBreaks)
       : lines_(lines), ownBreaks_(ownBreaks), skip_(lines.skipped()) {
     for (const auto& part : lines.parts()) total_ += part->bytes();
+    const int32_t code = lines.codePage();
+    raw_ = code != cp::NotText && (code == outputCodePage || (cp::IsUtf8(code) && cp::IsUtf8(outputCodePage)));
+    if (code != cp::NotText && !raw_) decoder_ = std::make_unique<PieceDecoder>(code);
   }
 
   bool ready() override {
@@ -39,13 +45,14 @@ class SpoolSource : public LineSource {
         add(reader_->line(), reader_->breakBytes());
       }
     }
+    if (decoder_) decode();
     views_.clear();
     for (const Entry& e : batch_) views_.emplace_back(arena_.data() + e.at, e.size);
     return !batch_.empty();
   }
   int64_t left() const override { return static_cast<int64_t>(batch_.size() - next_); }
   std::span<const std::string_view> take(int64_t count, bool& raw) override {
-    raw = false;
+    raw = raw_;
     const size_t got = static_cast<size_t>(std::min(count, left()));
     taken_.clear();
     for (size_t i = next_; i < next_ + got; ++i) {
@@ -55,6 +62,7 @@ class SpoolSource : public LineSource {
     return taken_;
   }
   void setBreak(std::string_view, bool ownBreaks) override { ownBreaks_ = ownBreaks; }
+  int32_t inputCodePage() const override { return lines_.codePage(); }
   int64_t bytesDone() const override { return done_; }
   int64_t bytesTotal() const override { return total_; }
 
@@ -70,9 +78,23 @@ class SpoolSource : public LineSource {
     batch_.push_back({arena_.size(), line.size(), breakBytes});
     arena_ += line;
   }
+  // Each line on its own: a line without a break may end in a byte that
+  // would join the next line's first.
+  void decode() {
+    decoded_.clear();
+    for (Entry& e : batch_) {
+      const std::string_view text = decoder_->decode(std::string_view(arena_).substr(e.at, e.size));
+      e = {decoded_.size(), text.size(), e.breakBytes};
+      decoded_ += text;
+    }
+    arena_.swap(decoded_);
+  }
 
   const SpooledLines& lines_;
   bool ownBreaks_;
+  bool raw_ = false;
+  std::unique_ptr<PieceDecoder> decoder_;  // for bytes of another code page
+  std::string decoded_;
   int64_t skip_;
   size_t header_ = 0;
   size_t part_ = 0;
@@ -88,13 +110,13 @@ class SpoolSource : public LineSource {
 
 }  // namespace
 
-std::unique_ptr<LineSource> SpooledLines::open(int32_t, std::string_view, bool ownBreaks) const {
-  return std::make_unique<SpoolSource>(*this, ownBreaks);
+std::unique_ptr<LineSource> SpooledLines::open(int32_t outputCodePage, std::string_view, bool ownBreaks) const {
+  return std::make_unique<SpoolSource>(*this, outputCodePage, ownBreaks);
 }
 
 void SpooledLines::takeHeader(int64_t k) {
   std::vector<std::string> taken;
-  const std::unique_ptr<LineSource> source = open(0, {}, true);
+  const std::unique_ptr<LineSource> source = open(codePage_, {}, true);
   for (int64_t left = static_cast<int64_t>(header_.size()) + k; left > 0 && source->ready();) {
     bool raw = false;
     const auto lines = source->take(left, raw);
