@@ -299,15 +299,23 @@ std::shared_ptr<LineFile> Merge(const LineParts& files, const ReorderBudget& bud
   std::vector<std::unique_ptr<LineFile::Reader>> readers;
   std::vector<std::vector<char>> scratch(files.size());
   std::vector<std::string_view> heads(files.size());
+  // The eight-byte key of each head (see OrdinalKey), where it can stand
+  // for the text: most heads are ordered by it alone.
+  std::vector<uint64_t> keys(files.size());
+  std::vector<char> keyed(files.size());
   const size_t buffer =
       std::clamp<size_t>(static_cast<size_t>(budget.memory) / 2 / (files.size() + 1), 16384, size_t{8} << 20);
   for (const auto& f : files) readers.push_back(std::make_unique<LineFile::Reader>(*f, buffer));
   const auto next = [&](size_t i) {
     if (!readers[i]->next()) return false;
-    if (way) heads[i] = way->of(readers[i]->text(), scratch[i]);
+    if (way) {
+      heads[i] = way->of(readers[i]->text(), scratch[i]);
+      keyed[i] = !way->fields && way->key(heads[i], keys[i]);
+    }
     return true;
   };
   const auto later = [&](size_t a, size_t b) {
+    if (keyed[a] && keyed[b] && keys[a] != keys[b]) return way->descending ? keys[a] < keys[b] : keys[a] > keys[b];
     const int c = way ? (*way)(heads[a], heads[b]) : before(*readers[a], *readers[b]);
     return c != 0 ? c > 0 : a > b;
   };

@@ -129,6 +129,23 @@ TEST_F(ExternalReorder, GivesWhatMemoryGives) {
   EXPECT_TRUE(TempFolderEmpty());
 }
 
+// Lines longer than any buffer of the files (the budget's or the reader's)
+// come back whole, in their place among short ones.
+TEST_F(ExternalReorder, LinesLongerThanEveryBufferComeBackWhole) {
+  const std::string longLine(size_t{5} << 20, 'x');
+  const std::string text = "b\n" + longLine + "\na\n" + longLine + "\nb";
+  const LineList list = Held(text);
+  const auto n = static_cast<int64_t>(list.count());
+  const V lines = WithBreaks(list);
+  EXPECT_EQ(Read(ReverseExternally(*Source(list), n, Budget())), V(lines.rbegin(), lines.rend()));
+  int64_t removed = 0;
+  EXPECT_EQ(
+      Read(DedupExternally(*Source(list), *Source(list), n, static_cast<int64_t>(text.size()), Budget(), removed)),
+      V(lines.begin(), lines.begin() + 3));
+  EXPECT_EQ(Read(SortExternally(*Source(list), n, SortOrder::Dictionary, false, Budget())),
+            (V{"a\n", "b\n", "b", lines[1], lines[3]}));
+}
+
 TEST_F(ExternalReorder, ShuffleIsUniform) {
   // Every order of four lines about equally often (chi-squared, 23 degrees
   // of freedom: 60 is passed by chance once in ten thousand).
