@@ -290,12 +290,9 @@ std::shared_ptr<LineFile> SortedRun(Block& block, const SortWay& way, const std:
   return block.write(folder);
 }
 
-// Merges files whose lines are each in order into one; `before(a, b)`
-// orders the heads of two files (by their readers and what `head` made of
-// each line when it was read), the earlier file first on a tie.
-template <class Before>
-std::shared_ptr<LineFile> Merge(const LineParts& files, const ReorderBudget& budget, Work& work, bool tagged,
-                                Before before, const SortWay* way = nullptr) {
+// Merges sorted runs into one, in the order of `way`, the earlier run
+// first on a tie.
+std::shared_ptr<LineFile> Merge(const LineParts& files, const ReorderBudget& budget, Work& work, const SortWay& way) {
   std::vector<std::unique_ptr<LineFile::Reader>> readers;
   std::vector<std::vector<char>> scratch(files.size());
   std::vector<std::string_view> heads(files.size());
@@ -308,26 +305,24 @@ std::shared_ptr<LineFile> Merge(const LineParts& files, const ReorderBudget& bud
   for (const auto& f : files) readers.push_back(std::make_unique<LineFile::Reader>(*f, buffer));
   const auto next = [&](size_t i) {
     if (!readers[i]->next()) return false;
-    if (way) {
-      heads[i] = way->of(readers[i]->text(), scratch[i]);
-      keyed[i] = !way->fields && way->key(heads[i], keys[i]);
-    }
+    heads[i] = way.of(readers[i]->text(), scratch[i]);
+    keyed[i] = !way.fields && way.key(heads[i], keys[i]);
     return true;
   };
   const auto later = [&](size_t a, size_t b) {
-    if (keyed[a] && keyed[b] && keys[a] != keys[b]) return way->descending ? keys[a] < keys[b] : keys[a] > keys[b];
-    const int c = way ? (*way)(heads[a], heads[b]) : before(*readers[a], *readers[b]);
+    if (keyed[a] && keyed[b] && keys[a] != keys[b]) return way.descending ? keys[a] < keys[b] : keys[a] > keys[b];
+    const int c = way(heads[a], heads[b]);
     return c != 0 ? c > 0 : a > b;
   };
   std::priority_queue<size_t, std::vector<size_t>, decltype(later)> queue(later);
   for (size_t i = 0; i < readers.size(); ++i) {
     if (next(i)) queue.push(i);
   }
-  auto out = std::make_shared<LineFile>(budget.folder, tagged);
+  auto out = std::make_shared<LineFile>(budget.folder);
   while (!queue.empty()) {
     const size_t i = queue.top();
     queue.pop();
-    out->add(readers[i]->line(), readers[i]->breakBytes(), readers[i]->tag());
+    out->add(readers[i]->line(), readers[i]->breakBytes());
     work.step();
     if (next(i)) queue.push(i);
   }
@@ -360,7 +355,6 @@ LineParts SortExternally(LineSource& in, int64_t n, SortOrder order, bool descen
   // At most so many runs are merged at once, consecutive ones, so that ties
   // still come in input order.
   constexpr size_t kFanIn = 128;
-  const auto before = [&](const LineFile::Reader& a, const LineFile::Reader& b) { return way(a.text(), b.text()); };
   const ReorderBudget quiet{budget.memory, budget.folder, {}};
   while (runs.size() > kFanIn) {
     LineParts merged;
@@ -368,12 +362,12 @@ LineParts SortExternally(LineSource& in, int64_t n, SortOrder order, bool descen
       const LineParts group(runs.begin() + static_cast<std::ptrdiff_t>(at),
                             runs.begin() + static_cast<std::ptrdiff_t>(std::min(runs.size(), at + kFanIn)));
       Work level(quiet, 0);
-      merged.push_back(group.size() == 1 ? group[0] : Merge(group, budget, level, false, before, &way));
+      merged.push_back(group.size() == 1 ? group[0] : Merge(group, budget, level, way));
       work.poll();
     }
     runs.swap(merged);
   }
-  return {Merge(runs, budget, work, false, before, &way)};
+  return {Merge(runs, budget, work, way)};
 }
 
 LineParts DedupExternally(LineSource& in, LineSource& again, int64_t n, int64_t bytes, const ReorderBudget& budget,

@@ -1,8 +1,9 @@
 #pragma once
 // Reorderings of lines past memory, through temporary files: sorted runs
 // merged, buckets for duplicate removal and shuffling, blocks reversed.
-// Each reads every line of a source (lines with their own breaks) once and
-// gives the lines back reordered, in temporary files to be read in turn.
+// Each reads every line of a source (lines with their own breaks) once, the
+// removal twice, and gives the lines back reordered, in temporary files to
+// be read in turn.
 // Memory stays near the budget whatever the number of lines.
 #include <cstdint>
 #include <functional>
