@@ -91,7 +91,11 @@ class ReversedSource : public LineSource {
       const ssize_t got = ::pread(reader_->fd(), bytes_.get() + done, static_cast<size_t>(block.size) - done,
                                   block.offset + static_cast<int64_t>(done));
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) throw TextFileError("cannot read: " + std::generic_category().message(errno));
+      if (got < 0) {
+        std::string reason = "cannot read: ";
+        reason += std::generic_category().message(errno);
+        throw TextFileError(reason);
+      }
       if (got == 0) changed();
       done += static_cast<size_t>(got);
     }
