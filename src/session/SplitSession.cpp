@@ -15,6 +15,7 @@
 #include "workspace/Compare.h"
 #include "split/LineStream.h"
 #include "split/HeldLines.h"
+#include "split/ReversedLines.h"
 #include "split/SurveyedLines.h"
 #include "workspace/ExternalReorder.h"
 #include "workspace/ReadMemory.h"
@@ -105,6 +106,7 @@ void SplitSession::clear() {
   surveys_.clear();
   held_ = false;
   headerLines_ = 0;
+  reversedAfter_ = -1;
 }
 
 // Reads or surveys one file and appends it; false when it failed, with
@@ -219,10 +221,8 @@ ByteBuffer ReadBytes(const TextSurvey& survey, size_t& size) {
 bool SplitSession::holdText(LoadEvents& events, bool asBytes) {
   if (textHeld()) return true;
   const int32_t code = surveys_.empty() ? 0 : surveys_.front().codePage;
-  asBytes = asBytes && !csv_ && !surveys_.empty() && code != cp::Jis && !cp::IsUtf16(code) &&
-            (code == outputCodePage() || (cp::IsUtf8(code) && cp::IsUtf8(outputCodePage()))) &&
-            std::all_of(surveys_.begin(), surveys_.end(), [&](const TextSurvey& s) {
-              return s.roundTrips && s.notText.empty() && s.codePage == code && SurveyStillHolds(s);
+  asBytes = asBytes && !surveys_.empty() && std::all_of(surveys_.begin(), surveys_.end(), [&](const TextSurvey& s) {
+              return s.codePage == code && MovesAsBytes(s, outputCodePage()) && SurveyStillHolds(s);
             });
   if (asBytes) {
     // Line ends are the same bytes in every such code page, so the bytes
@@ -282,32 +282,70 @@ std::string SplitSession::tempFolder() const { return tempFolder_.empty() ? Temp
 
 bool SplitSession::reordersInMemory() const {
   if (textHeld()) return true;
-  if (spool_) return false;
+  // Lines reordered past memory stay there: holding would read them afresh.
+  if (spool_ || reversedAfter_ >= 0) return false;
   return memoryToHold().neededMegabytes * (int64_t{1} << 20) <= reorderMemory();
+}
+
+template <class Run>
+auto SplitSession::withWorkingLines(const std::vector<std::string_view>& header, Run&& run) const {
+  if (spool_) return run(*spool_, static_cast<int64_t>(spool_->header().size()));
+  if (!textHeld() && reversedAfter_ >= 0) return run(ReversedLines(surveys_, reversedAfter_), headerLines_);
+  if (!textHeld()) return run(SurveyedLines(surveys_), headerLines_);
+  return run(HeldLines(lines_, header, heldAsBytes_), static_cast<int64_t>(header.size()));
 }
 
 int64_t SplitSession::reorderOnDisk(DiskStep step, SortOrder order, std::mt19937_64& random,
                                     const std::function<bool(int64_t, int64_t)>& poll, const KeyFields* key) {
-  const SurveyedLines surveyed(surveys_);
-  const WorkingLines& from = spool_ ? static_cast<const WorkingLines&>(*spool_) : surveyed;
-  const int64_t headerCount = spool_ ? static_cast<int64_t>(spool_->header().size()) : headerLines_;
-  const int64_t n = from.count() - headerCount;
-  // Working text throughout: lines of any code page compare as text, and
-  // the split writes them back in the output's.
-  const std::unique_ptr<LineSource> in = from.open(cp::NotText, {}, true);
-  std::vector<std::string> header;
-  for (int64_t left = headerCount; left > 0 && in->ready();) {
-    bool raw = false;
-    const auto lines = in->take(left, raw);
-    for (const std::string_view line : lines) header.emplace_back(line);
-    left -= static_cast<int64_t>(lines.size());
+  if (step == DiskStep::Reverse && !spool_ && reversedAfter_ < 0) {
+    // The inputs are read backwards where they lie: no temporary file.
+    reversedAfter_ = headerLines_;
+    return 0;
   }
+  return withWorkingLines({}, [&](const WorkingLines& from, int64_t headerCount) {
+    return reorderOnDisk(from, headerCount, step, order, random, poll, key);
+  });
+}
+
+int64_t SplitSession::reorderOnDisk(const WorkingLines& from, int64_t headerCount, DiskStep step, SortOrder order,
+                                    std::mt19937_64& random, const std::function<bool(int64_t, int64_t)>& poll,
+                                    const KeyFields* key) {
+  const int64_t n = from.count() - headerCount;
+  // Reverse, shuffle and removal move the input's own bytes where the
+  // output is in its code page (see MovesAsBytes); sorts and keys need the
+  // text, as do bytes of several code pages: the working text then, which
+  // the split writes back in the output's code page.
+  int32_t code = cp::NotText;
+  const bool textNeeded = key || step == DiskStep::SortAscending || step == DiskStep::SortDescending;
+  if (!textNeeded && spool_) {
+    code = spool_->codePage();
+  } else if (!textNeeded && !surveys_.empty() &&
+             std::all_of(surveys_.begin(), surveys_.end(), [&](const TextSurvey& s) {
+               return s.codePage == surveys_.front().codePage && MovesAsBytes(s, outputCodePage());
+             })) {
+    code = surveys_.front().codePage;
+  }
+  std::vector<std::string> header;
+  // A source of the lines after the header; the first one read gives it.
+  const auto open = [&] {
+    std::unique_ptr<LineSource> source = from.open(code, {}, true);
+    const bool first = header.empty();
+    for (int64_t left = headerCount; left > 0 && source->ready();) {
+      bool raw = false;
+      const auto lines = source->take(left, raw);
+      if (first) header.insert(header.end(), lines.begin(), lines.end());
+      left -= static_cast<int64_t>(lines.size());
+    }
+    return source;
+  };
+  const std::unique_ptr<LineSource> in = open();
   int64_t bytes = 0;
   if (spool_) {
     for (const auto& part : spool_->parts()) bytes += part->bytes();
   } else {
     // Decoded text may take twice the bytes of a double-byte code page.
-    for (const TextSurvey& survey : surveys_) bytes += survey.size * (cp::IsUtf8(survey.codePage) ? 1 : 2);
+    for (const TextSurvey& survey : surveys_)
+      bytes += survey.size * (code != cp::NotText || cp::IsUtf8(survey.codePage) ? 1 : 2);
   }
   const ReorderBudget budget{reorderMemory(), tempFolder(), poll};
   int64_t removed = 0;
@@ -319,29 +357,30 @@ int64_t SplitSession::reorderOnDisk(DiskStep step, SortOrder order, std::mt19937
     case DiskStep::SortDescending: parts = SortExternally(*in, n, order, true, budget, key); break;
     case DiskStep::Dedup:
     case DiskStep::DedupKeepingOrder: {
-      parts = DedupExternally(*in, n, bytes, budget, removed, key);
+      parts = DedupExternally(*in, *open(), n, bytes, budget, removed, key);
       if (step == DiskStep::Dedup) {
         // As the removal in memory leaves them: the reverse of first occurrence.
-        const SpooledLines kept({}, std::move(parts), false);
-        const std::unique_ptr<LineSource> again = kept.open(cp::NotText, {}, true);
+        const SpooledLines kept({}, std::move(parts), false, code);
+        const std::unique_ptr<LineSource> again = kept.open(code, {}, true);
         parts = ReverseExternally(*again, n - removed, budget);
       }
       break;
     }
   }
-  const bool escapes = spool_ ? spool_->mayHoldEscapes() : AnyMayHoldEscapes(surveys_);
-  spool_ = std::make_unique<SpooledLines>(std::move(header), std::move(parts), escapes);
+  const bool escapes = from.mayHoldEscapes();
+  spool_ = std::make_unique<SpooledLines>(std::move(header), std::move(parts), escapes, code);
+  reversedAfter_ = -1;
   return removed;
 }
 
 std::string SplitSession::firstLine() const {
   if (textHeld()) return lines_.empty() ? std::string() : std::string(lines_[0]);
-  const SurveyedLines surveyed(surveys_);
-  const WorkingLines& from = spool_ ? static_cast<const WorkingLines&>(*spool_) : surveyed;
-  const std::unique_ptr<LineSource> source = from.open(cp::NotText, "\n", false);
-  if (!source->ready()) return {};
-  bool raw = false;
-  return std::string(source->take(1, raw).front());
+  return withWorkingLines({}, [](const WorkingLines& lines, int64_t) {
+    const std::unique_ptr<LineSource> source = lines.open(cp::NotText, "\n", false);
+    if (!source->ready()) return std::string();
+    bool raw = false;
+    return std::string(source->take(1, raw).front());
+  });
 }
 
 int64_t SplitSession::lineCount() const {
@@ -357,9 +396,9 @@ void SplitSession::forEachLine(const std::function<void(std::string_view)>& visi
     for (size_t i = 0; i < lines_.count(); ++i) visit(lines_[i]);
     return;
   }
-  if (spool_) {
-    const std::unique_ptr<LineSource> source = spool_->open(cp::NotText, "\n", false);
-    auto skip = static_cast<int64_t>(spool_->header().size());
+  // Output in UTF-8 without a mark: every line comes decoded.
+  withWorkingLines({}, [&](const WorkingLines& lines, int64_t skip) {
+    const std::unique_ptr<LineSource> source = lines.open(cp::NotText, "\n", false);
     while (source->ready()) {
       bool raw = false;
       for (const std::string_view line : source->take(source->left(), raw)) {
@@ -367,18 +406,7 @@ void SplitSession::forEachLine(const std::function<void(std::string_view)>& visi
         else visit(line);
       }
     }
-    return;
-  }
-  // Output in UTF-8 without a mark: every line comes decoded.
-  LineStream stream(surveys_, cp::NotText, {});
-  int64_t skip = headerLines_;
-  while (stream.ready()) {
-    bool raw = false;
-    for (const std::string_view line : stream.take(stream.left(), raw)) {
-      if (skip > 0) --skip;
-      else visit(line);
-    }
-  }
+  });
 }
 
 std::vector<std::string> SplitSession::changedInputs() const {
@@ -427,13 +455,6 @@ OutputEncoding SplitSession::outputEncoding() const {
     case Mark::Without: return {codePage, false};
   }
   return OutputEncoding(codePage);
-}
-
-template <class Run>
-auto SplitSession::withWorkingLines(const std::vector<std::string_view>& header, Run&& run) const {
-  if (spool_) return run(*spool_, static_cast<int64_t>(spool_->header().size()));
-  if (!textHeld()) return run(SurveyedLines(surveys_), headerLines_);
-  return run(HeldLines(lines_, header, heldAsBytes_), static_cast<int64_t>(header.size()));
 }
 
 SizePlan SplitSession::planBySize(int64_t limit, std::string_view lineBreak,

@@ -207,10 +207,13 @@ class SplitSession {
  private:
   bool readOne(const std::string& path, LoadEvents& events, size_t index, size_t count, bool& stop);
   // Calls run(lines, headerLines) with the working lines where they are:
-  // in the temporary files of a reordering, in the inputs, or in memory
-  // below `header`.
+  // in the temporary files of a reordering, in the inputs (forwards or
+  // backwards), or in memory below `header`.
   template <class Run>
   auto withWorkingLines(const std::vector<std::string_view>& header, Run&& run) const;
+  int64_t reorderOnDisk(const WorkingLines& from, int64_t headerCount, DiskStep step, SortOrder order,
+                        std::mt19937_64& random, const std::function<bool(int64_t, int64_t)>& poll,
+                        const KeyFields* key);
 
   LineList lines_;
   std::unique_ptr<SpooledLines> spool_;  // after a reordering past memory
@@ -224,6 +227,9 @@ class SplitSession {
   bool held_ = false;
   bool heldAsBytes_ = false;  // the lines in memory are the input's bytes
   int64_t headerLines_ = 0;   // streamed: lines taken for the header
+  // Streamed and reversed: the lines after the first this many are read
+  // from the inputs backwards (ReversedLines); -1 when in input order.
+  int64_t reversedAfter_ = -1;
   int32_t codePage_ = cp::ShiftJis;
   int32_t outputCodePage_ = kInputCodePage;
   Mark outputMark_ = Mark::Default;

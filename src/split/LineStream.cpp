@@ -121,30 +121,30 @@ void LineStream::read() {
   cut();
 }
 
-void LineStream::cut() {
-  const TextSurvey& input = inputs_[input_];
-  const SurveyBlock& b = input.blocks[block_];
-  const std::string_view text = text_;
+void CutBlock(const TextSurvey& input, size_t block, std::string_view text, bool raw, bool ownBreaks,
+              std::vector<std::string_view>& lines) {
   // Only the file's last block can end in a last line without a line end,
   // or in the empty line a "\r" file ending in LF gets.
-  const bool last = block_ + 1 == input.blocks.size();
-  lines_.clear();
+  const bool last = block + 1 == input.blocks.size();
+  lines.clear();
   const std::string_view lineBreak = last ? std::string_view(input.lineBreak) : std::string_view();
   const auto add = [&](size_t at, size_t length) {
-    if (ownBreaks_) {
+    if (ownBreaks) {
       const size_t end = at + length;
       if (end < text.size() && text[end] == '\r') length += end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
       else if (end < text.size() && text[end] == '\n') length += 1;
     }
-    lines_.push_back(text.substr(at, length));
+    lines.push_back(text.substr(at, length));
   };
   if (!input.csv) ForEachLine(text, lineBreak, add);
   else if (CsvRecords::ForEachRecord(text, lineBreak, input.delimiter, add,
-                                     raw_ ? CsvRecords::UnitsOf(input.codePage) : CsvRecords::Units::Bytes) != 0) {
+                                     raw ? CsvRecords::UnitsOf(input.codePage) : CsvRecords::Units::Bytes) != 0) {
     Changed(input);  // blocks end at record ends
   }
-  if (static_cast<int64_t>(lines_.size()) != b.lines) Changed(input);
+  if (static_cast<int64_t>(lines.size()) != input.blocks[block].lines) Changed(input);
 }
+
+void LineStream::cut() { CutBlock(inputs_[input_], block_, text_, raw_, ownBreaks_, lines_); }
 
 std::span<const std::string_view> LineStream::take(int64_t count, bool& raw) {
   if (!read_) read();

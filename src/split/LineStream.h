@@ -18,6 +18,12 @@ namespace varnopel {
 
 class LineWriter;
 
+// Cuts the text of one surveyed block (its bytes, or their decoding when not
+// `raw`) into the lines the line list would hold, each with its break when
+// `ownBreaks`. Throws InputChangedError when they are not the lines surveyed.
+void CutBlock(const TextSurvey& input, size_t block, std::string_view text, bool raw, bool ownBreaks,
+              std::vector<std::string_view>& lines);
+
 class LineStream : public LineSource {
  public:
   // The output's code page and line break decide which bytes can be copied.

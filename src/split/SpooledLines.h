@@ -12,9 +12,14 @@ namespace varnopel {
 
 class SpooledLines : public WorkingLines {
  public:
-  // Header lines come with their own breaks.
-  SpooledLines(std::vector<std::string> header, std::vector<std::shared_ptr<LineFile>> parts, bool mayHoldEscapes)
-      : header_(std::move(header)), parts_(std::move(parts)), mayHoldEscapes_(mayHoldEscapes) {}
+  // Header lines come with their own breaks. `codePage`: that of the
+  // bytes of every line, as read from the inputs; cp::NotText for text.
+  SpooledLines(std::vector<std::string> header, std::vector<std::shared_ptr<LineFile>> parts, bool mayHoldEscapes,
+               int32_t codePage = 0)
+      : header_(std::move(header)), parts_(std::move(parts)), mayHoldEscapes_(mayHoldEscapes), codePage_(codePage) {}
+
+  // Bytes in the output's code page are given as they are; bytes in
+  // another are decoded, line by line.
 
   std::unique_ptr<LineSource> open(int32_t outputCodePage, std::string_view outputBreak, bool ownBreaks) const override;
   bool mayHoldEscapes() const override { return mayHoldEscapes_; }
@@ -25,11 +30,13 @@ class SpooledLines : public WorkingLines {
   // Lines at the start of the parts that are in the header now.
   int64_t skipped() const { return skipped_; }
   const std::vector<std::shared_ptr<LineFile>>& parts() const { return parts_; }
+  int32_t codePage() const { return codePage_; }
 
  private:
   std::vector<std::string> header_;
   std::vector<std::shared_ptr<LineFile>> parts_;
   bool mayHoldEscapes_;
+  int32_t codePage_;
   int64_t skipped_ = 0;
 };
 

@@ -5,7 +5,6 @@
 #include <queue>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
 
 #include "workspace/Compare.h"
 
@@ -107,6 +106,92 @@ size_t BucketBuffer(size_t buckets, int64_t memory) {
   return std::clamp<size_t>(static_cast<size_t>(memory) / 4 / buckets, 4096, size_t{1} << 20);
 }
 
+// A hash of a text, eight bytes a step: both halves mixed well, as the
+// buckets take the high half and the set below the low.
+uint64_t HashText(std::string_view text) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15u;
+  uint64_t h = text.size() * kMul;
+  const char* p = text.data();
+  size_t left = text.size();
+  for (; left >= 8; p += 8, left -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * kMul;
+    h ^= h >> 29;
+  }
+  if (left > 0) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, left);
+    h = (h ^ word) * kMul;
+  }
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93u;
+  return h ^ (h >> 32);
+}
+
+// The texts seen, each kept once: open addressing over eight-byte slots
+// (part of the hash, to pass over most other texts without looking at
+// them, and the text's number), the texts in large pieces of memory.
+class FirstSeen {
+ public:
+  // True when the text was not seen before.
+  bool insert(std::string_view text) {
+    if ((texts_.size() + 1) * 2 > slots_.size()) grow();
+    const uint64_t h = HashText(text);
+    const auto tag = static_cast<uint32_t>(h >> 32);
+    for (size_t at = h & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.number == 0) {
+        texts_.push_back(keep(text));
+        slot = {tag, static_cast<uint32_t>(texts_.size())};
+        return true;
+      }
+      if (slot.tag == tag && texts_[slot.number - 1].view() == text) return false;
+    }
+  }
+
+ private:
+  struct Slot {
+    uint32_t tag;
+    uint32_t number;  // of the text, from 1; 0 for an empty slot
+  };
+  struct Text {
+    const char* data;
+    uint32_t size;
+    std::string_view view() const { return {data, size}; }
+  } __attribute__((packed));
+
+  Text keep(std::string_view text) {
+    if (text.size() > room_) {
+      room_ = std::max<size_t>(text.size(), size_t{1} << 20);
+      pieces_.push_back(std::make_unique<char[]>(room_));
+      at_ = pieces_.back().get();
+    }
+    if (!text.empty()) std::memcpy(at_, text.data(), text.size());
+    const Text kept{at_, static_cast<uint32_t>(text.size())};
+    at_ += text.size();
+    room_ -= text.size();
+    return kept;
+  }
+  void grow() {
+    std::vector<Slot> slots(std::max<size_t>(slots_.size() * 2, 1024), Slot{0, 0});
+    const size_t mask = slots.size() - 1;
+    for (uint32_t i = 0; i < texts_.size(); ++i) {
+      const uint64_t h = HashText(texts_[i].view());
+      size_t at = h & mask;
+      while (slots[at].number != 0) at = (at + 1) & mask;
+      slots[at] = {static_cast<uint32_t>(h >> 32), i + 1};
+    }
+    slots_.swap(slots);
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<Text> texts_;
+  std::vector<std::unique_ptr<char[]>> pieces_;
+  char* at_ = nullptr;
+  size_t room_ = 0;
+};
+
 // Runs work(begin, end) over [0, count) in two parts on two threads.
 template <class Part>
 void InTwo(size_t count, Part part) {
@@ -205,36 +290,39 @@ std::shared_ptr<LineFile> SortedRun(Block& block, const SortWay& way, const std:
   return block.write(folder);
 }
 
-// Merges files whose lines are each in order into one; `before(a, b)`
-// orders the heads of two files (by their readers and what `head` made of
-// each line when it was read), the earlier file first on a tie.
-template <class Before>
-std::shared_ptr<LineFile> Merge(const LineParts& files, const ReorderBudget& budget, Work& work, bool tagged,
-                                Before before, const SortWay* way = nullptr) {
+// Merges sorted runs into one, in the order of `way`, the earlier run
+// first on a tie.
+std::shared_ptr<LineFile> Merge(const LineParts& files, const ReorderBudget& budget, Work& work, const SortWay& way) {
   std::vector<std::unique_ptr<LineFile::Reader>> readers;
   std::vector<std::vector<char>> scratch(files.size());
   std::vector<std::string_view> heads(files.size());
+  // The eight-byte key of each head (see OrdinalKey), where it can stand
+  // for the text: most heads are ordered by it alone.
+  std::vector<uint64_t> keys(files.size());
+  std::vector<char> keyed(files.size());
   const size_t buffer =
       std::clamp<size_t>(static_cast<size_t>(budget.memory) / 2 / (files.size() + 1), 16384, size_t{8} << 20);
   for (const auto& f : files) readers.push_back(std::make_unique<LineFile::Reader>(*f, buffer));
   const auto next = [&](size_t i) {
     if (!readers[i]->next()) return false;
-    if (way) heads[i] = way->of(readers[i]->text(), scratch[i]);
+    heads[i] = way.of(readers[i]->text(), scratch[i]);
+    keyed[i] = !way.fields && way.key(heads[i], keys[i]);
     return true;
   };
   const auto later = [&](size_t a, size_t b) {
-    const int c = way ? (*way)(heads[a], heads[b]) : before(*readers[a], *readers[b]);
+    if (keyed[a] && keyed[b] && keys[a] != keys[b]) return way.descending ? keys[a] < keys[b] : keys[a] > keys[b];
+    const int c = way(heads[a], heads[b]);
     return c != 0 ? c > 0 : a > b;
   };
   std::priority_queue<size_t, std::vector<size_t>, decltype(later)> queue(later);
   for (size_t i = 0; i < readers.size(); ++i) {
     if (next(i)) queue.push(i);
   }
-  auto out = std::make_shared<LineFile>(budget.folder, tagged);
+  auto out = std::make_shared<LineFile>(budget.folder);
   while (!queue.empty()) {
     const size_t i = queue.top();
     queue.pop();
-    out->add(readers[i]->line(), readers[i]->breakBytes(), readers[i]->tag());
+    out->add(readers[i]->line(), readers[i]->breakBytes());
     work.step();
     if (next(i)) queue.push(i);
   }
@@ -267,7 +355,6 @@ LineParts SortExternally(LineSource& in, int64_t n, SortOrder order, bool descen
   // At most so many runs are merged at once, consecutive ones, so that ties
   // still come in input order.
   constexpr size_t kFanIn = 128;
-  const auto before = [&](const LineFile::Reader& a, const LineFile::Reader& b) { return way(a.text(), b.text()); };
   const ReorderBudget quiet{budget.memory, budget.folder, {}};
   while (runs.size() > kFanIn) {
     LineParts merged;
@@ -275,16 +362,16 @@ LineParts SortExternally(LineSource& in, int64_t n, SortOrder order, bool descen
       const LineParts group(runs.begin() + static_cast<std::ptrdiff_t>(at),
                             runs.begin() + static_cast<std::ptrdiff_t>(std::min(runs.size(), at + kFanIn)));
       Work level(quiet, 0);
-      merged.push_back(group.size() == 1 ? group[0] : Merge(group, budget, level, false, before, &way));
+      merged.push_back(group.size() == 1 ? group[0] : Merge(group, budget, level, way));
       work.poll();
     }
     runs.swap(merged);
   }
-  return {Merge(runs, budget, work, false, before, &way)};
+  return {Merge(runs, budget, work, way)};
 }
 
-LineParts DedupExternally(LineSource& in, int64_t n, int64_t bytes, const ReorderBudget& budget, int64_t& removed,
-                          const KeyFields* key) {
+LineParts DedupExternally(LineSource& in, LineSource& again, int64_t n, int64_t bytes, const ReorderBudget& budget,
+                          int64_t& removed, const KeyFields* key) {
   // What makes two lines the same: their text, or their key.
   std::vector<char> scratch;
   const auto same = [&](std::string_view text) -> std::string_view {
@@ -295,56 +382,48 @@ LineParts DedupExternally(LineSource& in, int64_t n, int64_t bytes, const Reorde
   };
   Work work(budget, 3 * n);
   const size_t count = BucketCount(bytes, budget.memory);
-  const std::hash<std::string_view> hash;
-  // Lines with the same text land in the same bucket, tagged with their place.
+  // What lines are compared by lands in buckets, the same in the same
+  // bucket, tagged with the line's place; the breaks are not needed there.
   LineParts buckets;
   for (size_t b = 0; b < count; ++b) {
     buckets.push_back(std::make_shared<LineFile>(budget.folder, true, BucketBuffer(count, budget.memory)));
   }
   uint64_t index = 0;
   EachLine(in, [&](std::string_view line, size_t breakBytes) {
-    const size_t h = hash(same(line.substr(0, line.size() - breakBytes)));
-    buckets[(h >> 40) % count]->add(line, breakBytes, index++);
+    const std::string_view text = same(line.substr(0, line.size() - breakBytes));
+    buckets[((HashText(text) >> 32) * count) >> 32]->add(text, 0, index++);
     work.step();
   });
-  // The first of each text in a bucket stays: a bucket's lines are in input order.
-  LineParts kept;
+  // A bucket's lines are in input order: the first of each text in it is
+  // the first in all. One bit a line marks those.
+  std::vector<uint64_t> first((index + 63) / 64, 0);
   int64_t keptLines = 0;
   for (auto& bucket : buckets) {
     bucket->finish();
-    auto out = std::make_shared<LineFile>(budget.folder, true);
     {
-      std::vector<std::unique_ptr<char[]>> arena;
-      size_t room = 0;
-      char* at = nullptr;
-      std::unordered_set<std::string_view> seen;
+      FirstSeen seen;
       LineFile::Reader reader(*bucket, size_t{1} << 20);
       while (reader.next()) {
-        const std::string_view text = same(reader.text());
-        if (!seen.contains(text)) {
-          if (text.size() > room) {
-            room = std::max<size_t>(text.size(), size_t{1} << 20);
-            arena.push_back(std::make_unique<char[]>(room));
-            at = arena.back().get();
-          }
-          if (!text.empty()) std::memcpy(at, text.data(), text.size());
-          seen.insert(std::string_view(at, text.size()));
-          at += text.size();
-          room -= text.size();
-          out->add(reader.line(), reader.breakBytes(), reader.tag());
+        if (seen.insert(reader.line())) {
+          first[reader.tag() / 64] |= uint64_t{1} << (reader.tag() % 64);
           ++keptLines;
         }
         work.step();
       }
     }
-    out->finish();
     bucket.reset();  // its disk space goes now
-    kept.push_back(std::move(out));
   }
+  // Read again, the lines marked are kept, in input order.
+  auto out = std::make_shared<LineFile>(budget.folder);
+  index = 0;
+  EachLine(again, [&](std::string_view line, size_t breakBytes) {
+    if (index / 64 < first.size() && (first[index / 64] >> (index % 64) & 1) != 0) out->add(line, breakBytes);
+    ++index;
+    work.step();
+  });
+  out->finish();
   removed = n - keptLines;
-  return {Merge(kept, budget, work, false, [](const LineFile::Reader& a, const LineFile::Reader& b) {
-    return a.tag() < b.tag() ? -1 : a.tag() > b.tag() ? 1 : 0;
-  })};
+  return {out};
 }
 
 LineParts ShuffleExternally(LineSource& in, int64_t n, int64_t bytes, std::mt19937_64& random,

@@ -1,8 +1,9 @@
 #pragma once
 // Reorderings of lines past memory, through temporary files: sorted runs
 // merged, buckets for duplicate removal and shuffling, blocks reversed.
-// Each reads every line of a source (lines with their own breaks) once and
-// gives the lines back reordered, in temporary files to be read in turn.
+// Each reads every line of a source (lines with their own breaks) once, the
+// removal twice, and gives the lines back reordered, in temporary files to
+// be read in turn.
 // Memory stays near the budget whatever the number of lines.
 #include <cstdint>
 #include <functional>
@@ -38,9 +39,11 @@ LineParts SortExternally(LineSource& in, int64_t n, SortOrder order, bool descen
                          const KeyFields* key = nullptr);
 
 // Keeps the first of every distinct text (or key), in input order;
-// `removed` counts the others.
-LineParts DedupExternally(LineSource& in, int64_t n, int64_t bytes, const ReorderBudget& budget, int64_t& removed,
-                          const KeyFields* key = nullptr);
+// `removed` counts the others. The lines are read twice, from `in` to find
+// the first of each and from `again` (the same lines) to keep them, with a
+// bit of memory a line between.
+LineParts DedupExternally(LineSource& in, LineSource& again, int64_t n, int64_t bytes, const ReorderBudget& budget,
+                          int64_t& removed, const KeyFields* key = nullptr);
 
 // A uniform shuffle: lines go to random buckets, each shuffled in memory.
 LineParts ShuffleExternally(LineSource& in, int64_t n, int64_t bytes, std::mt19937_64& random,

@@ -67,18 +67,28 @@ void LineFile::Reader::fill(size_t want) {
   end_ += read;
 }
 
-bool LineFile::Reader::next() {
+bool LineFile::Reader::nextInBuffer() {
   const size_t head = file_.tagged_ ? kHead + kTag : kHead;
-  if (begin_ == end_ && offset_ >= file_.file_.size()) return false;
-  fill(head);
+  if (end_ - begin_ < head) return false;
   uint32_t size = 0;
   std::memcpy(&size, buffer_.data() + begin_, 4);
+  if (end_ - begin_ < head + size) return false;
   breakBytes_ = static_cast<unsigned char>(buffer_[begin_ + 4]);
   if (file_.tagged_) std::memcpy(&tag_, buffer_.data() + begin_ + kHead, kTag);
-  fill(head + size);
   line_ = std::string_view(buffer_.data() + begin_ + head, size);
   begin_ += head + size;
   return true;
+}
+
+bool LineFile::Reader::next() {
+  if (nextInBuffer()) return true;
+  if (begin_ == end_ && offset_ >= file_.file_.size()) return false;
+  const size_t head = file_.tagged_ ? kHead + kTag : kHead;
+  fill(head);
+  uint32_t size = 0;
+  std::memcpy(&size, buffer_.data() + begin_, 4);
+  fill(head + size);
+  return nextInBuffer();
 }
 
 }  // namespace varnopel

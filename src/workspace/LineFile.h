@@ -32,6 +32,9 @@ class LineFile {
     Reader(const LineFile& file, size_t bufferBytes);
     // The next line; false at the end. Valid until the next call.
     bool next();
+    // The next line if it lies whole in what was read; false where next()
+    // would read on. The lines taken so are valid together until next().
+    bool nextInBuffer();
     std::string_view line() const { return line_; }
     size_t breakBytes() const { return breakBytes_; }
     std::string_view text() const { return line_.substr(0, line_.size() - breakBytes_); }

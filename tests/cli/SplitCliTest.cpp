@@ -1059,9 +1059,12 @@ TEST(SplitCli, AnInputLargerThanMemorySplitsAndReorders) {
     return dir.read("out/big-1.txt");
   };
   EXPECT_EQ(reorder("--dedup"), block);
+  std::string backwards;  // the block's lines last to first
+  for (int i = 4095; i >= 0; --i) backwards += "line " + std::to_string(i) + ", some text to make it longer\n";
   const std::string reversed = reorder("--reverse");
-  EXPECT_EQ(reversed.size(), size);
-  EXPECT_EQ(reversed.substr(0, 50), "line 4095, some text to make it longer\nline 4094, ");
+  ASSERT_EQ(reversed.size(), size);
+  for (size_t at = 0; at < size; at += backwards.size())
+    ASSERT_EQ(reversed.compare(at, backwards.size(), backwards), 0);
   const std::string sorted = reorder("--sort", "asc");
   const std::string first = "line 0, some text to make it longer\n";
   EXPECT_EQ(sorted.size(), size);
@@ -1070,6 +1073,71 @@ TEST(SplitCli, AnInputLargerThanMemorySplitsAndReorders) {
   const std::string shuffled = reorder("--shuffle");
   EXPECT_EQ(shuffled.size(), size);
   EXPECT_NE(shuffled.substr(0, block.size()), block);
+}
+
+// Past a budget of 1 MiB, Japanese text with bytes no character reads as
+// is reordered as the bytes it is: they come back as they were, as the
+// reordering in memory gives them.
+TEST(SplitCli, ReorderingsPastTheBudgetKeepTheInputsBytes) {
+  struct Input {
+    const char* name;
+    std::string before, after, lineBreak;  // of each line's number
+  };
+  const Input inputs[] = {
+      {"shift_jis", "\x93\xfa\x96\x7b ", " \x85\x40\x82\xa0", "\r\n"},
+      {"euc-jp", "\xc6\xfc\xcb\xdc ", " \xa9\xa1\xa4\xa2", "\n"},
+  };
+  constexpr int kLines = 60000, kDistinct = 5000;
+  for (const Input& in : inputs) {
+    std::vector<std::string> lines;
+    std::string text;
+    for (int i = 0; i < kLines; ++i) {
+      lines.push_back(in.before + std::to_string(i % kDistinct) + in.after + in.lineBreak);
+      text += lines.back();
+    }
+    const auto join = [](auto begin, auto end) {
+      std::string joined;
+      for (; begin != end; ++begin) joined += *begin;
+      return joined;
+    };
+    struct Case {
+      std::vector<std::string> args;
+      std::string expected;  // empty: as in memory
+    };
+    const Case cases[] = {
+        {Args({"--reverse"}), join(lines.rbegin(), lines.rend())},
+        {Args({"--header", "1", "--reverse"}), lines[0] + join(lines.rbegin(), lines.rend() - 1)},
+        {Args({"--dedup"}), join(lines.begin(), lines.begin() + kDistinct)},
+        {Args({"--reverse", "--dedup"}), join(lines.rbegin(), lines.rbegin() + kDistinct)},
+        {Args({"--key", "1", "--dedup"}), {}},
+        {Args({"--dedup", "--reverse", "--shuffle", "--seed", "1", "--sort", "asc"}), {}},
+        {Args({"--order", "dictionary", "--sort", "desc"}), {}},
+    };
+    for (const Case& c : cases) {
+      std::string label = in.name;
+      for (const auto& a : c.args) label += " " + a;
+      SCOPED_TRACE(label);
+      TempDir dir;
+      dir.write("in.txt", text);
+      fs::create_directory(dir.path() / "temp");
+      std::vector<std::string> args = {"--memory", "1M", "--temp-dir", (dir.path() / "temp").string(), "--out", "past"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      args.push_back("in.txt");
+      fs::create_directory(dir.path() / "past");
+      Result r = Invoke(dir.path(), args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(fs::is_empty(dir.path() / "temp"));
+      std::string expected = c.expected;
+      if (expected.empty()) {
+        args = c.args;
+        args.push_back("in.txt");
+        r = Invoke(dir.path(), args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        expected = dir.read("in-1.txt");
+      }
+      EXPECT_TRUE(dir.read("past/in-1.txt") == expected);
+    }
+  }
 }
 
 // A line that passes --size alone gets a file of its own and a warning that

@@ -62,13 +62,13 @@ class ExternalReorder : public ::testing::Test {
   // A budget far below the input's size.
   ReorderBudget Budget() const { return {int64_t{1} << 12, dir_.path().string(), {}}; }
   std::unique_ptr<LineSource> Source(const LineList& list) {
-    held_ = std::make_unique<HeldLines>(list, std::vector<std::string_view>{});
-    return held_->open(0, {}, true);
+    held_.push_back(std::make_unique<HeldLines>(list, std::vector<std::string_view>{}));
+    return held_.back()->open(0, {}, true);
   }
   bool TempFolderEmpty() const { return std::filesystem::is_empty(dir_.path()); }
 
   TempDir dir_;
-  std::unique_ptr<HeldLines> held_;
+  std::vector<std::unique_ptr<HeldLines>> held_;
 };
 
 }  // namespace
@@ -90,8 +90,9 @@ TEST_F(ExternalReorder, GivesWhatMemoryGives) {
     const DedupResult removal = RemoveDuplicates(deduped, {});
     ReverseLines(deduped);
     int64_t removed = 0;
-    EXPECT_EQ(Read(DedupExternally(*Source(list), n, static_cast<int64_t>(text.size()), Budget(), removed)),
-              WithBreaks(deduped));
+    EXPECT_EQ(
+        Read(DedupExternally(*Source(list), *Source(list), n, static_cast<int64_t>(text.size()), Budget(), removed)),
+        WithBreaks(deduped));
     EXPECT_EQ(removed, removal.removed);
 
     // Sorted, lines that rank equal in their input order (a stable sort).
@@ -119,6 +120,23 @@ TEST_F(ExternalReorder, GivesWhatMemoryGives) {
     EXPECT_EQ(shuffled, lines);
   }
   EXPECT_TRUE(TempFolderEmpty());
+}
+
+// Lines longer than any buffer of the files (the budget's or the reader's)
+// come back whole, in their place among short ones.
+TEST_F(ExternalReorder, LinesLongerThanEveryBufferComeBackWhole) {
+  const std::string longLine(size_t{5} << 20, 'x');
+  const std::string text = "b\n" + longLine + "\na\n" + longLine + "\nb";
+  const LineList list = Held(text);
+  const auto n = static_cast<int64_t>(list.count());
+  const V lines = WithBreaks(list);
+  EXPECT_EQ(Read(ReverseExternally(*Source(list), n, Budget())), V(lines.rbegin(), lines.rend()));
+  int64_t removed = 0;
+  EXPECT_EQ(
+      Read(DedupExternally(*Source(list), *Source(list), n, static_cast<int64_t>(text.size()), Budget(), removed)),
+      V(lines.begin(), lines.begin() + 3));
+  EXPECT_EQ(Read(SortExternally(*Source(list), n, SortOrder::Dictionary, false, Budget())),
+            (V{"a\n", "b\n", "b", lines[1], lines[3]}));
 }
 
 TEST_F(ExternalReorder, ShuffleIsUniform) {
@@ -153,7 +171,8 @@ TEST_F(ExternalReorder, ACancelStopsEveryReorderingAndLeavesNoFile) {
   last = -1;
   EXPECT_THROW(SortExternally(*Source(list), n, SortOrder::Numeric, false, budget), ReorderCanceled);
   last = -1;
-  EXPECT_THROW(DedupExternally(*Source(list), n, static_cast<int64_t>(text.size()), budget, removed), ReorderCanceled);
+  EXPECT_THROW(DedupExternally(*Source(list), *Source(list), n, static_cast<int64_t>(text.size()), budget, removed),
+               ReorderCanceled);
   last = -1;
   EXPECT_THROW(ShuffleExternally(*Source(list), n, static_cast<int64_t>(text.size()), random, budget), ReorderCanceled);
   EXPECT_TRUE(TempFolderEmpty());

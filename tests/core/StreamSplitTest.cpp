@@ -1,7 +1,8 @@
-// The split read from the files as it writes (streamed), and the split read
-// from the temporary files of a reordering past memory (spooled), against
-// the split of the lines in memory: the same bytes for every mode, code
-// page and line break, with block edges put everywhere.
+// The split read from the files as it writes (streamed), read from them
+// backwards (reversed), and read from the temporary files of a reordering
+// past memory (spooled), against the split of the lines in memory: the same
+// bytes for every mode, code page and line break, with block edges put
+// everywhere.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,23 +38,27 @@ struct RunSetup {
   std::vector<std::string> eolByFile = {};
 };
 
-enum class Road { Held, Streamed, Spooled };
+// Held and Reversed reverse the lines once, in memory and by reading the
+// inputs backwards; Spooled reverses them twice, the second time through
+// temporary files.
+enum class Road { Held, HeldReversed, Streamed, Reversed, Spooled };
 
 // Splits the inputs one way into `out` and returns the files written.
 std::map<std::string, std::string> Split(const std::vector<std::string>& inputs, Road road, const RunSetup& s,
                                          const std::filesystem::path& out, bool csv = false) {
   std::filesystem::create_directories(out);
   SplitSession session;
-  session.setStreaming(road != Road::Held);
+  session.setStreaming(road != Road::Held && road != Road::HeldReversed);
   session.setCsv(csv);
   Quiet quiet;
   session.load(inputs, quiet);
   const std::vector<std::string_view> header = session.takeHeader(s.header);
-  if (road == Road::Spooled) {
-    // Reversed twice through temporary files: the lines in their order again.
+  if (road == Road::HeldReversed) session.reverse();
+  if (road == Road::Reversed || road == Road::Spooled) {
     session.setReorderMemory(1);
     std::mt19937_64 random;
-    for (int i = 0; i < 2; ++i) session.reorderOnDisk(SplitSession::DiskStep::Reverse, SortOrder::Numeric, random);
+    for (int i = road == Road::Spooled ? 2 : 1; i > 0; --i)
+      session.reorderOnDisk(SplitSession::DiskStep::Reverse, SortOrder::Numeric, random);
   }
   std::map<std::string, std::string> files;
   if (session.lineCount() == 0) return files;
@@ -89,6 +94,9 @@ std::vector<Input> Inputs() {
       // ED 40 reads as a character that is written back as another code.
       {"shift_jis with a shared code", {"\x82\xa0\xed\x40\r\n\x82\xa2\r\nabc\r\n"}},
       {"euc-jp", {"\xc6\xfc\xcb\xdc\n\xa4\xa2\xa4\xa4\n\x8e\xb1\n"}},
+      // Bytes no character reads as come back as they were.
+      {"shift_jis, undecodable bytes", {"\x82\xa0\x82\xa2\r\n\x85\x40x\r\n\x82\xa4\xfd\r\n\x82\xa8\x82"}},
+      {"euc-jp, undecodable bytes", {"\xc6\xfc\xcb\xdc\n\xa4\xa2\xa4\xa4\xa0\n\xa4\xff\n\x8e\xb1\n"}},
       {"jis", {"\x1b$B$\"$$\x1b(B\r\nabc\r\n\x1b$BF|\x1b(B\r\n"}},
       // Lines that stay shifted at their end keep that when reordered.
       {"jis, shifts of its own",
@@ -181,6 +189,8 @@ void ExpectSameSplits(const std::vector<Input>& inputs, bool csv) {
         wrote |= !held.empty();
         EXPECT_EQ(Split(paths, Road::Streamed, setups[k], base / "streamed", csv), held);
         EXPECT_EQ(Split(paths, Road::Spooled, setups[k], base / "spooled", csv), held);
+        EXPECT_EQ(Split(paths, Road::Reversed, setups[k], base / "reversed", csv),
+                  Split(paths, Road::HeldReversed, setups[k], base / "held-reversed", csv));
       }
     }
     EXPECT_TRUE(wrote) << input.name;

@@ -188,6 +188,10 @@ class ReorderTest : public QObject, varnopel::test::FormFixture {
     QCOMPARE(WorkingLines(form)[1], QStringLiteral("7"));
     QVERIFY(named<QPushButton>(form, "Button7Ascend")->isEnabled());
 
+    // Reversed where the lines lie, then reordered from there.
+    form.Button6ReverseClick();
+    QVERIFY(status().endsWith(QStringLiteral(" の内容を逆順に反転しました")));
+    QCOMPARE(WorkingLines(form)[0], QStringLiteral("993"));
     form.Button10CompressClick();
     QCOMPARE(status(), QStringLiteral("重複を除去しました 300,000 行 - 299,000 行 = 1,000 行"));
     form.Button7AscendClick();

@@ -213,12 +213,13 @@ A larger input goes through temporary files:
 .B \-\-sort
 sorts runs that fit the budget and merges them,
 .B \-\-dedup
-spreads the lines over buckets by a hash of their text and merges the kept
-lines back into input order,
+spreads the lines over buckets by a hash of their text, marks the first of
+each and reads the lines again to keep those, in input order,
 .B \-\-shuffle
 sends each line to a random bucket and shuffles each bucket in memory, and
 .B \-\-reverse
-writes blocks that fit, each reversed, read last to first.
+reads the inputs' blocks last to first with no temporary file (after another
+reordering it writes blocks that fit, each reversed, read last to first).
 The results are those of memory, except that past memory lines that
 .B \-\-sort
 finds equal keep their input order.
