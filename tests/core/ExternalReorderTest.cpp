@@ -127,7 +127,7 @@ TEST_F(ExternalReorder, GivesWhatMemoryGives) {
 TEST_F(ExternalReorder, LinesLongerThanEveryBufferComeBackWhole) {
   const std::string longLine(size_t{5} << 20, 'x');
   const std::string text = "b\n" + longLine + "\na\n" + longLine + "\nb";
-  const LineList list = Held(text);
+  const LineList list = HeldText(text);
   const auto n = static_cast<int64_t>(list.count());
   const V lines = WithBreaks(list);
   EXPECT_EQ(Read(ReverseExternally(*Source(list), n, Budget())), V(lines.rbegin(), lines.rend()));
