@@ -29,7 +29,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-StandardInput::StandardInput(const std::string& given) {
+StandardInput::StandardInput(const std::string& given, std::string_view first, int input) {
   const std::string folder = given.empty() ? TempFile::DefaultFolder() : given;
   const auto cannotKeep = [&](int error) {
     return StandardInputError("cannot keep standard input in a temporary file in " + folder + ": " +
@@ -48,6 +48,7 @@ StandardInput::StandardInput(const std::string& given) {
     throw StandardInputError("cannot reach the temporary file of standard input as " + path_ + ": " +
                              SystemErrorText(error));
   }
+  if (!WriteAll(fd, first.data(), first.size())) throw cannotKeep(errno);
   // From a pipe the kernel moves the bytes itself; from anything else they
   // pass through here.
   bool spliced = true;
@@ -55,14 +56,14 @@ StandardInput::StandardInput(const std::string& given) {
   for (;;) {
     ssize_t got = 0;
     if (spliced) {
-      got = ::splice(STDIN_FILENO, nullptr, fd, nullptr, size_t{1} << 20, SPLICE_F_MOVE);
+      got = ::splice(input, nullptr, fd, nullptr, size_t{1} << 20, SPLICE_F_MOVE);
       if (got < 0 && errno == EINVAL) {
         spliced = false;
         continue;
       }
     } else {
       buffer.resize(size_t{1} << 20);
-      got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+      got = ::read(input, buffer.data(), buffer.size());
       if (got > 0 && !WriteAll(fd, buffer.data(), static_cast<size_t>(got))) {
         throw cannotKeep(errno);
       }
