@@ -1,5 +1,6 @@
 #include "cli/SplitCommand.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,11 +70,12 @@ std::string LineBreakName(std::string_view lb) {
 // The path by which standard input is read (kept in a temporary file); the
 // user never gave it, and is told "standard input" instead.
 std::string gStandardInputPath;
+// The same for inputs given by name that can be read only once (a pipe),
+// kept so too: the path each is read by, and the name given.
+std::vector<std::pair<std::string, std::string>> gKeptPaths;
 
-// `text` with the path of standard input replaced by `as`.
-std::string Named(std::string text, const std::string& as = "standard input") {
-  if (gStandardInputPath.empty()) return text;
-  const std::string& p = gStandardInputPath;
+// `text` with the path `p` replaced by `as`.
+void Rename(std::string& text, const std::string& p, const std::string& as) {
   size_t from = 0;
   for (size_t at; (at = text.find(p, from)) != std::string::npos;) {
     const size_t end = at + p.size();
@@ -84,7 +86,21 @@ std::string Named(std::string text, const std::string& as = "standard input") {
     text.replace(at, p.size(), as);
     from = at + as.size();
   }
+}
+
+// `text` with the path of standard input replaced by `as`, and those of the
+// other kept inputs by their names.
+std::string Named(std::string text, const std::string& as = "standard input") {
+  if (!gStandardInputPath.empty()) Rename(text, gStandardInputPath, as);
+  for (const auto& [path, name] : gKeptPaths) Rename(text, path, name);
   return text;
+}
+
+// Whether the input at `path` can be read only once: anything but a file
+// (or a folder, which the reading refuses).
+bool ReadOnlyOnce(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 void Fail(const std::string& message) { std::cerr << "varnopel-split: " << Named(message) << "\n"; }
@@ -662,6 +678,27 @@ int Split(const Options& o, Progress& progress, RunState& state) {
     gStandardInputPath = standardInput->path();
     names.push_back(gStandardInputPath);
   }
+  // A pipe given by name (/dev/stdin, <(...)) is read twice like a file
+  // would be: it is kept whole first, as standard input is, and its
+  // outputs go to the working folder.
+  std::vector<std::unique_ptr<StandardInput>> kept;
+  std::string lastGiven = names.empty() ? std::string() : names.back();
+  for (std::string& name : names) {
+    if (name == gStandardInputPath || !ReadOnlyOnce(name)) continue;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;  // the reading says why
+    std::unique_ptr<StandardInput> file;
+    try {
+      file = std::make_unique<StandardInput>(o.tempDir, std::string_view(), fd, Printable(name));
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    ::close(fd);
+    gKeptPaths.emplace_back(file->path(), name);
+    name = file->path();
+    kept.push_back(std::move(file));
+  }
 
   SplitSession session;
   // The lines are read from the files as they are written, in memory that
@@ -742,8 +779,14 @@ int Split(const Options& o, Progress& progress, RunState& state) {
 
   // The outputs are named after the last input, beside it; standard input
   // has neither name nor folder of its own.
-  const std::string input = !o.name.empty() ? o.name : fromStandardInput ? "stdin" : names.back();
-  const std::string folder = !o.outFolder.empty() ? o.outFolder : fromStandardInput ? "" : FolderOf(names.back());
+  const bool lastKept = !fromStandardInput && !kept.empty() && names.back() == kept.back()->path();
+  const std::string input = !o.name.empty()     ? o.name
+                            : fromStandardInput ? "stdin"
+                            : lastKept          ? lastGiven
+                                                : names.back();
+  const std::string folder = !o.outFolder.empty()            ? o.outFolder
+                             : fromStandardInput || lastKept ? ""
+                                                             : FolderOf(names.back());
   if (o.byColumn > 0)
     return SplitByColumn(o, session, header, delimiter, {folder, input, lineBreak, n}, progress, state);
   // Numbers as wide as the file count's, so that the shell's name order is

@@ -29,10 +29,10 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-StandardInput::StandardInput(const std::string& given, std::string_view first, int input) {
+StandardInput::StandardInput(const std::string& given, std::string_view first, int input, const std::string& name) {
   const std::string folder = given.empty() ? TempFile::DefaultFolder() : given;
   const auto cannotKeep = [&](int error) {
-    return StandardInputError("cannot keep standard input in a temporary file in " + folder + ": " +
+    return StandardInputError("cannot keep " + name + " in a temporary file in " + folder + ": " +
                               SystemErrorText(error) + " (--temp-dir chooses the folder)");
   };
   try {
@@ -45,7 +45,7 @@ StandardInput::StandardInput(const std::string& given, std::string_view first, i
   struct stat st {};
   if (::stat(path_.c_str(), &st) != 0) {
     const int error = errno;
-    throw StandardInputError("cannot reach the temporary file of standard input as " + path_ + ": " +
+    throw StandardInputError("cannot reach the temporary file of " + name + " as " + path_ + ": " +
                              SystemErrorText(error));
   }
   if (!WriteAll(fd, first.data(), first.size())) throw cannotKeep(errno);
@@ -73,7 +73,7 @@ StandardInput::StandardInput(const std::string& given, std::string_view first, i
     const int error = errno;
     // splice says nothing of which side failed: a full disk is ours to tell.
     if (error == ENOSPC || error == EFBIG || error == EDQUOT) throw cannotKeep(error);
-    throw StandardInputError("cannot read standard input: " + SystemErrorText(error));
+    throw StandardInputError("cannot read " + name + ": " + SystemErrorText(error));
   }
 }
 

@@ -113,12 +113,12 @@ StreamedFiles RunStreamSplit(TextBlockReader& reader, const std::string& name, S
   int64_t bytes = 0;
   int32_t codePage = 0;
   std::string lineBreak;
-  const TextSurvey survey = SurveyTextStream(reader, name, codePage, lineBreak,
-                                             [&](std::string_view block, const SurveyBlock& b) {
-                                               pieces.block(block, b);
-                                               bytes += static_cast<int64_t>(block.size());
-                                               if (how.progress) how.progress(pieces.result.files, bytes);
-                                             });
+  const TextSurvey survey =
+      SurveyTextStream(reader, name, codePage, lineBreak, [&](std::string_view block, const SurveyBlock& b) {
+        pieces.block(block, b);
+        bytes += static_cast<int64_t>(block.size());
+        if (how.progress) how.progress(pieces.result.files, bytes);
+      });
   pieces.finish(survey);
   pieces.result.survey = survey;
   return std::move(pieces.result);

@@ -28,9 +28,9 @@ struct StreamSplit {
 };
 
 struct StreamedFiles {
-  TextSurvey survey;  // of the whole text; notText says why it is not text
-  int64_t files = 0;  // in the staging folder, piece-1 to piece-N
-  int64_t lines = 0;  // split, below the header
+  TextSurvey survey;   // of the whole text; notText says why it is not text
+  int64_t files = 0;   // in the staging folder, piece-1 to piece-N
+  int64_t lines = 0;   // split, below the header
   int64_t header = 0;  // header lines read: fewer than asked when the text has fewer
 };
 

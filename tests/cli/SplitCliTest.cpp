@@ -1112,7 +1112,7 @@ TEST(SplitCli, SizeWarnsOfWhatPassesIt) {
 // "-" reads standard input, whole, into a file without a name: every mode
 // and a reordering work as on a file, the outputs are named after --name
 // (stdin by default) in the working folder, standard input comes after the
-// files, and the temporary folder is left empty.
+// files, and the temporary folder is left empty. So is a pipe by its name.
 TEST(SplitCli, StandardInputSplitsAsAFile) {
   struct Case {
     std::vector<std::string> args;
@@ -1131,6 +1131,8 @@ TEST(SplitCli, StandardInputSplitsAsAFile) {
       {Args({"--name", "part", "--out", "out", "-"}), {{"out/part-1", "abcdefghij"}}},
       // After the files, whatever their names; the last input names the outputs.
       {Args({"--header", "1", "--files", "2", "-", "z.txt"}), {{"stdin-1", "zabcde"}, {"stdin-2", "zfghij"}}},
+      // A pipe given by name is kept as well: read once, not found changed.
+      {Args({"--files", "2", "/dev/stdin"}), {{"stdin-1", "abcde"}, {"stdin-2", "fghij"}}},
   };
   for (const Case& c : cases) {
     std::string label;
