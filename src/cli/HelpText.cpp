@@ -63,8 +63,10 @@ input, each line's own break, a last line without a break left so; the
 outputs joined in name order (cat NAME-*) are the input.
 
 A FILE of - is standard input, read after the files and kept whole in a
-temporary file first (see --temp-dir); its outputs are stdin-1, stdin-2, ...
-in the working folder (see --name and --out). ./- is a file named -.
+temporary file first (see --temp-dir); alone with --lines and its bytes
+kept, it is split as it comes, the files named when it ends. Its outputs
+are stdin-1, stdin-2, ... in the working folder (see --name and --out).
+./- is a file named -.
 )";
   const auto& sections = OptionSections();
   for (size_t s = 0; s < sections.size(); ++s) {

@@ -1,5 +1,6 @@
 #include "cli/SplitCommand.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <optional>
 #include <random>
@@ -18,12 +20,15 @@
 
 #include "cli/StandardInput.h"
 #include "decoding/CsvRecords.h"
+#include "decoding/TextBlockReader.h"
 #include "decoding/TextFileError.h"
 #include "session/SplitSession.h"
 #include "split/FileError.h"
 #include "split/OutputFile.h"
 #include "split/OutputFileName.h"
 #include "split/OutputFilter.h"
+#include "split/StagingFolder.h"
+#include "split/StreamSplit.h"
 #include "split/SystemErrorText.h"
 #include "workspace/ExternalReorder.h"
 #include "workspace/KeyFields.h"
@@ -65,11 +70,12 @@ std::string LineBreakName(std::string_view lb) {
 // The path by which standard input is read (kept in a temporary file); the
 // user never gave it, and is told "standard input" instead.
 std::string gStandardInputPath;
+// The same for inputs given by name that can be read only once (a pipe),
+// kept so too: the path each is read by, and the name given.
+std::vector<std::pair<std::string, std::string>> gKeptPaths;
 
-// `text` with the path of standard input replaced by `as`.
-std::string Named(std::string text, const std::string& as = "standard input") {
-  if (gStandardInputPath.empty()) return text;
-  const std::string& p = gStandardInputPath;
+// `text` with the path `p` replaced by `as`.
+void Rename(std::string& text, const std::string& p, const std::string& as) {
   size_t from = 0;
   for (size_t at; (at = text.find(p, from)) != std::string::npos;) {
     const size_t end = at + p.size();
@@ -80,7 +86,21 @@ std::string Named(std::string text, const std::string& as = "standard input") {
     text.replace(at, p.size(), as);
     from = at + as.size();
   }
+}
+
+// `text` with the path of standard input replaced by `as`, and those of the
+// other kept inputs by their names.
+std::string Named(std::string text, const std::string& as = "standard input") {
+  if (!gStandardInputPath.empty()) Rename(text, gStandardInputPath, as);
+  for (const auto& [path, name] : gKeptPaths) Rename(text, path, name);
   return text;
+}
+
+// Whether the input at `path` can be read only once: anything but a file
+// (or a folder, which the reading refuses).
+bool ReadOnlyOnce(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 void Fail(const std::string& message) { std::cerr << "varnopel-split: " << Named(message) << "\n"; }
@@ -223,6 +243,17 @@ struct FolderError {
   int error;
 };
 
+// The path of output k. Throws InvalidPathError naming the offending path
+// alone; the name maker's own error is the window's text.
+std::string OutputPath(const std::string& folder, const std::string& input, int64_t k, int digits) {
+  for (const std::string* p : {&input, &folder}) {
+    if (std::any_of(p->begin(), p->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+      throw InvalidPathError(*p);
+    }
+  }
+  return OutputFileName(folder, input, k, digits);
+}
+
 // What a failure needs to be told: the file in hand and the files done.
 struct RunState {
   std::string current;  // the output path in hand
@@ -244,16 +275,7 @@ class Callbacks : public SplitCallbacks {
 
   std::vector<std::string> appeared;  // existing files found only during the run
 
-  // Throws InvalidPathError naming the offending path alone; the name
-  // maker's own error is the window's text.
-  std::string path(int64_t k) const {
-    for (const std::string* p : {&input_, &folder_}) {
-      if (std::any_of(p->begin(), p->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
-        throw InvalidPathError(*p);
-      }
-    }
-    return OutputFileName(folder_, input_, k, digits_);
-  }
+  std::string path(int64_t k) const { return OutputPath(folder_, input_, k, digits_); }
   bool selected(int64_t k) const {
     if (o_.only.empty()) return true;
     return std::any_of(o_.only.begin(), o_.only.end(), [k](const auto& r) { return r.first <= k && k <= r.second; });
@@ -477,6 +499,15 @@ int Failed(Progress& progress, const RunState& state) {
   }
 }
 
+// The last word on a terminal: what was written, from what.
+void Summary(const Options& o, int64_t written, int64_t n, size_t inputs, int32_t codePage, int32_t outputCodePage) {
+  std::cerr << "varnopel-split: " << written << (written == 1 ? " file" : " files")
+            << (o.deal ? " dealt out" : " written") << ", " << n << " lines from " << inputs
+            << (inputs == 1 ? " file" : " files") << " (" << CodePageName(codePage);
+  if (outputCodePage != codePage) std::cerr << " written as " << CodePageName(outputCodePage);
+  std::cerr << ")\n";
+}
+
 // Says how the run ended, once every file is written.
 int Finished(const Options& o, const SplitSession& session, const Callbacks& callbacks, const RunState& state,
              int64_t n, const Progress& progress) {
@@ -485,14 +516,91 @@ int Finished(const Options& o, const SplitSession& session, const Callbacks& cal
     std::cerr << "  " << Printable(callbacks.appeared.front()) << "\n";
     return kExitExists;
   }
-  if (progress.on()) {
-    std::cerr << "varnopel-split: " << state.written << (state.written == 1 ? " file" : " files")
-              << (o.deal ? " dealt out" : " written") << ", " << n << " lines from " << session.inputs().size()
-              << (session.inputs().size() == 1 ? " file" : " files") << " (" << CodePageName(session.codePage());
-    if (session.outputCodePage() != session.codePage())
-      std::cerr << " written as " << CodePageName(session.outputCodePage());
-    std::cerr << ")\n";
+  if (progress.on())
+    Summary(o, state.written, n, session.inputs().size(), session.codePage(), session.outputCodePage());
+  return kExitOk;
+}
+
+// Outputs that exist: nothing is written.
+int Refused(const std::vector<std::string>& existing) {
+  Fail("these files exist already; nothing was written (--force replaces them):");
+  for (const std::string& path : existing) std::cerr << "  " << Printable(path) << "\n";
+  return kExitExists;
+}
+
+void CatchSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+}
+
+// Whether standard input, the only input, can be split as it comes: --lines
+// with its bytes as they are, and nothing that needs the whole input first
+// (a count, a reordering, conversion, CSV records, a plan).
+bool StreamsStandardInput(const Options& o) {
+  return o.files.size() == 1 && o.mode == SplitMode::Lines && !o.deal && o.steps.empty() && !o.csv && o.byColumn == 0 &&
+         !o.plan && !o.detect && o.filter.empty() && o.only.empty() && o.eol == LineBreakChoice::Keep &&
+         o.encoding == SplitSession::kInputCodePage && o.mark != SplitSession::Mark::With;
+}
+
+// --lines from standard input as it comes (StreamSplit): the files wait in
+// a staging folder until the count gives their names. An existing output,
+// a failure or a signal leaves none of them.
+int SplitStream(const Options& o, TextBlockReader& reader, Progress& progress, RunState& state) {
+  const int64_t perFile = o.value.value_or(std::numeric_limits<int64_t>::max());
+  if (perFile < 1) throw UsageError("--lines must be 1 or more");
+  const std::string input = o.name.empty() ? "stdin" : o.name;
+  const std::string& folder = o.outFolder;
+  OutputPath(folder, input, 1, 1);  // a bad path stops the run before anything is read
+  CheckFolder(folder);
+  CatchSignals();
+  StagingFolder staging(folder, FileError::Kind::Create);
+  StreamSplit how;
+  how.linesPerFile = perFile;
+  how.headerLines = o.header;
+  how.path = [&](int64_t k) { return OutputPath(folder, input, k, o.digits.value_or(1)); };
+  how.progress = [&](int64_t files, int64_t bytes) {
+    if (gSignal) throw Interrupted{};
+    progress.show("varnopel-split: file " + std::to_string(files) + "  " + std::to_string(bytes >> 20) + " MiB read");
+  };
+  StreamedFiles done;
+  try {
+    done = RunStreamSplit(reader, "standard input", staging, how);
+  } catch (const TextFileError& e) {
+    progress.clear();
+    Fail("cannot read standard input: " + Printable(e.what()) + "; nothing was written");
+    return kExitUnreadable;
   }
+  progress.clear();
+  const TextSurvey& survey = done.survey;
+  if (!survey.notText.empty()) {
+    Fail("standard input is not text: " + survey.notText + "; nothing was written");
+    return kExitUnreadable;
+  }
+  if (o.header > done.header) {
+    throw UsageError("--header " + std::to_string(o.header) + " is more than the " + std::to_string(survey.lines) +
+                     " lines read");
+  }
+  if (done.lines == 0) {
+    if (!o.quiet) Fail("no lines to split; nothing written");
+    return kExitOk;
+  }
+  // Numbers as wide as the file count's, now that it is known.
+  const int digits = o.digits.value_or(static_cast<int>(std::to_string(done.files).size()));
+  std::vector<std::string> paths, existing;
+  for (int64_t k = 1; k <= done.files; ++k) {
+    paths.push_back(OutputPath(folder, input, k, digits));
+    if (!o.force && OutputExists(paths.back())) existing.push_back(paths.back());
+  }
+  if (!existing.empty()) return Refused(existing);
+  for (int64_t k = 1; k <= done.files; ++k) {
+    if (gSignal) throw Interrupted{};
+    state.current = paths[static_cast<size_t>(k - 1)];
+    OutputFile::Place(staging.path(StagedPiece(k)), state.current);
+    ++state.written;
+  }
+  if (progress.on()) Summary(o, state.written, done.lines, 1, survey.codePage, survey.codePage);
   return kExitOk;
 }
 
@@ -536,8 +644,7 @@ int SplitByColumn(const Options& o, SplitSession& session, const std::vector<std
   for (const std::string& value : result.unseen)
     Fail("warning: no line has the value \"" + Printable(value) + "\" (--only)");
   if (result.existingCount > 0) {
-    Fail("these files exist already; nothing was written (--force replaces them):");
-    for (const std::string& path : result.existing) std::cerr << "  " << Printable(path) << "\n";
+    Refused(result.existing);
     const int64_t more = result.existingCount - static_cast<int64_t>(result.existing.size());
     if (more > 0) std::cerr << "  and " << more << " more\n";
     return kExitExists;
@@ -555,9 +662,42 @@ int Split(const Options& o, Progress& progress, RunState& state) {
   const bool fromStandardInput = names.size() < o.files.size();
   std::optional<StandardInput> standardInput;
   if (fromStandardInput) {
-    standardInput.emplace(o.tempDir);
+    // Read as it comes where it can be; otherwise kept whole first, with
+    // what was read of it to find out.
+    std::unique_ptr<TextBlockReader> reader;
+    if (StreamsStandardInput(o)) {
+      try {
+        reader = std::make_unique<TextBlockReader>("/dev/stdin");
+      } catch (const TextFileError&) {  // a socket, say: read through descriptor 0
+      }
+    }
+    if (reader && CutsAsBytes(reader->head(static_cast<size_t>(kDetectWindow) + 1)))
+      return SplitStream(o, *reader, progress, state);
+    if (reader) standardInput.emplace(o.tempDir, reader->buffered(), reader->fd());
+    else standardInput.emplace(o.tempDir);
     gStandardInputPath = standardInput->path();
     names.push_back(gStandardInputPath);
+  }
+  // A pipe given by name (/dev/stdin, <(...)) is read twice like a file
+  // would be: it is kept whole first, as standard input is, and its
+  // outputs go to the working folder.
+  std::vector<std::unique_ptr<StandardInput>> kept;
+  std::string lastGiven = names.empty() ? std::string() : names.back();
+  for (std::string& name : names) {
+    if (name == gStandardInputPath || !ReadOnlyOnce(name)) continue;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;  // the reading says why
+    std::unique_ptr<StandardInput> file;
+    try {
+      file = std::make_unique<StandardInput>(o.tempDir, std::string_view(), fd, Printable(name));
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    ::close(fd);
+    gKeptPaths.emplace_back(file->path(), name);
+    name = file->path();
+    kept.push_back(std::move(file));
   }
 
   SplitSession session;
@@ -570,10 +710,7 @@ int Split(const Options& o, Progress& progress, RunState& state) {
   session.setReorderMemory(o.memory.value_or(0));
   session.setTempFolder(o.tempDir);
   // A signal stops the reading, reordering and measuring, too.
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+  CatchSignals();
 
   LoadReport report(o.detect, o.csv, progress);
   session.load(names, report);
@@ -642,8 +779,14 @@ int Split(const Options& o, Progress& progress, RunState& state) {
 
   // The outputs are named after the last input, beside it; standard input
   // has neither name nor folder of its own.
-  const std::string input = !o.name.empty() ? o.name : fromStandardInput ? "stdin" : names.back();
-  const std::string folder = !o.outFolder.empty() ? o.outFolder : fromStandardInput ? "" : FolderOf(names.back());
+  const bool lastKept = !fromStandardInput && !kept.empty() && names.back() == kept.back()->path();
+  const std::string input = !o.name.empty()     ? o.name
+                            : fromStandardInput ? "stdin"
+                            : lastKept          ? lastGiven
+                                                : names.back();
+  const std::string folder = !o.outFolder.empty()            ? o.outFolder
+                             : fromStandardInput || lastKept ? ""
+                                                             : FolderOf(names.back());
   if (o.byColumn > 0)
     return SplitByColumn(o, session, header, delimiter, {folder, input, lineBreak, n}, progress, state);
   // Numbers as wide as the file count's, so that the shell's name order is
@@ -669,11 +812,7 @@ int Split(const Options& o, Progress& progress, RunState& state) {
   }
   if (gSignal) throw Interrupted{};
   if (o.plan) return kExitOk;
-  if (!existing.empty()) {
-    Fail("these files exist already; nothing was written (--force replaces them):");
-    for (const std::string& path : existing) std::cerr << "  " << Printable(path) << "\n";
-    return kExitExists;
-  }
+  if (!existing.empty()) return Refused(existing);
   if (o.filter.empty()) {
     CheckFolder(folder);
     session.run(plan, callbacks, header);

@@ -29,10 +29,10 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-StandardInput::StandardInput(const std::string& given) {
+StandardInput::StandardInput(const std::string& given, std::string_view first, int input, const std::string& name) {
   const std::string folder = given.empty() ? TempFile::DefaultFolder() : given;
   const auto cannotKeep = [&](int error) {
-    return StandardInputError("cannot keep standard input in a temporary file in " + folder + ": " +
+    return StandardInputError("cannot keep " + name + " in a temporary file in " + folder + ": " +
                               SystemErrorText(error) + " (--temp-dir chooses the folder)");
   };
   try {
@@ -45,9 +45,10 @@ StandardInput::StandardInput(const std::string& given) {
   struct stat st {};
   if (::stat(path_.c_str(), &st) != 0) {
     const int error = errno;
-    throw StandardInputError("cannot reach the temporary file of standard input as " + path_ + ": " +
+    throw StandardInputError("cannot reach the temporary file of " + name + " as " + path_ + ": " +
                              SystemErrorText(error));
   }
+  if (!WriteAll(fd, first.data(), first.size())) throw cannotKeep(errno);
   // From a pipe the kernel moves the bytes itself; from anything else they
   // pass through here.
   bool spliced = true;
@@ -55,14 +56,14 @@ StandardInput::StandardInput(const std::string& given) {
   for (;;) {
     ssize_t got = 0;
     if (spliced) {
-      got = ::splice(STDIN_FILENO, nullptr, fd, nullptr, size_t{1} << 20, SPLICE_F_MOVE);
+      got = ::splice(input, nullptr, fd, nullptr, size_t{1} << 20, SPLICE_F_MOVE);
       if (got < 0 && errno == EINVAL) {
         spliced = false;
         continue;
       }
     } else {
       buffer.resize(size_t{1} << 20);
-      got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+      got = ::read(input, buffer.data(), buffer.size());
       if (got > 0 && !WriteAll(fd, buffer.data(), static_cast<size_t>(got))) {
         throw cannotKeep(errno);
       }
@@ -72,7 +73,7 @@ StandardInput::StandardInput(const std::string& given) {
     const int error = errno;
     // splice says nothing of which side failed: a full disk is ours to tell.
     if (error == ENOSPC || error == EFBIG || error == EDQUOT) throw cannotKeep(error);
-    throw StandardInputError("cannot read standard input: " + SystemErrorText(error));
+    throw StandardInputError("cannot read " + name + ": " + SystemErrorText(error));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "workspace/TempFile.h"
 
@@ -21,8 +22,12 @@ class StandardInputError : public std::runtime_error {
 class StandardInput {
  public:
   // Copies all of standard input into a temporary file in `folder`; empty:
-  // $TMPDIR, else /tmp. Throws StandardInputError.
-  explicit StandardInput(const std::string& folder);
+  // $TMPDIR, else /tmp. `first`: bytes of it read already, which the rest,
+  // read from the descriptor `input`, follows. The same serves any input
+  // that can be read only once (a pipe given by name), `name` in messages.
+  // Throws StandardInputError.
+  explicit StandardInput(const std::string& folder, std::string_view first = {}, int input = 0,
+                         const std::string& name = "standard input");
   ~StandardInput();
   StandardInput(const StandardInput&) = delete;
   StandardInput& operator=(const StandardInput&) = delete;

@@ -42,6 +42,8 @@ class TextBlockReader {
   // The delimiter sniffed from the first CSV record of the unread bytes (see
   // CsvRecords::sniffed), read ahead without taking anything.
   char sniffDelimiter(CsvRecords::Units units) const;
+  // The bytes read and not taken yet.
+  std::string_view buffered() const { return {buffer_.get() + begin_, end_ - begin_}; }
   // Takes the next `count` bytes (a byte-order mark) before the first block.
   void drop(size_t count);
 

@@ -181,12 +181,30 @@ RecordCount SettleRecords(TextSurvey& survey, RecordCount count, CsvRecords::Uni
 
 namespace {
 
+// The code page the head of a text detects, and the one whose units the
+// blocks are cut in: UTF-16 when the head looks so.
+struct HeadCodes {
+  int32_t detected = 0;
+  int32_t pass = 0;
+};
+HeadCodes DetectHead(std::string_view head) {
+  const auto* h = reinterpret_cast<const unsigned char*>(head.data());
+  const size_t window = std::min<size_t>(head.size(), kDetectWindow);
+  HeadCodes codes;
+  codes.detected = DetectCodePage(h, static_cast<int32_t>(window));
+  CodePageRefiner probe(codes.detected, h, window);
+  probe.feed(h, window);
+  codes.pass = probe.utf16SoFar() != 0 ? probe.utf16SoFar() : codes.detected;
+  return codes;
+}
+
 // `passCode`, when not 0, is the code page a first pass found, whose units
-// this pass cuts the file in.
-TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineBreak, const KeepAlive& keepAlive,
-                  bool csv, char delimiter, int32_t passCode) {
+// this pass cuts the file in. With `visit` the text is read once, as it
+// comes (a pipe): each block goes to it, and nothing is read again.
+TextSurvey Survey(TextBlockReader& reader, const std::string& path, int32_t& codePage, std::string& lineBreak,
+                  const KeepAlive& keepAlive, bool csv, char delimiter, int32_t passCode,
+                  const SurveyVisit* visit = nullptr) {
   const bool again = passCode != 0;
-  TextBlockReader reader(path);
   TextSurvey survey;
   survey.path = path;
   survey.csv = csv;
@@ -195,15 +213,12 @@ TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineB
   const std::string_view head = reader.head(static_cast<size_t>(kDetectWindow) + 1);
   const auto* h = reinterpret_cast<const unsigned char*>(head.data());
   const size_t window = std::min<size_t>(head.size(), kDetectWindow);
-  const int32_t detected = DetectCodePage(h, static_cast<int32_t>(window));
+  const HeadCodes codes = DetectHead(head);
+  const int32_t detected = codes.detected;
   // Everything the whole-file reader learns about the code page, block by
   // block; the blocks are cut in UTF-16 units when the head looks so.
   CodePageRefiner refiner(detected, h, window);
-  if (passCode == 0) {
-    CodePageRefiner probe(detected, h, window);
-    probe.feed(h, window);
-    passCode = probe.utf16SoFar() != 0 ? probe.utf16SoFar() : detected;
-  }
+  if (passCode == 0) passCode = codes.pass;
   const std::string detectedBreak = DetectLineBreak(h, head.size(), window, passCode);
   const bool utf16 = cp::IsUtf16(passCode);
   const bool be = cp::IsUtf16BE(passCode);
@@ -236,10 +251,13 @@ TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineB
   // The Japanese readings the refinement may ask about, scanned beside the
   // survey: the decided one, or both while the refinement has not decided
   // (ASCII blocks change neither, and are passed over).
-  bool shiftJis = japanese && detected != cp::EucJp;
-  bool eucJp = japanese && detected != cp::ShiftJis;
+  // Read once (`visit`), the text is scanned here as it goes by, in both
+  // readings to the end: no range of it can be read again.
+  bool shiftJis = visit || (japanese && detected != cp::EucJp);
+  bool eucJp = visit || (japanese && detected != cp::ShiftJis);
   std::optional<ReadingScans> scans;
-  if (shiftJis || eucJp) scans.emplace(reader.fd(), shiftJis, eucJp);
+  if (!visit && (shiftJis || eucJp)) scans.emplace(reader.fd(), shiftJis, eucJp);
+  DecodeFlags shiftJisRead, eucJpRead;
   std::string_view block;
   int64_t offset = 0;
   unsigned last = 0;
@@ -260,12 +278,19 @@ TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineB
     b.endsLine = (last == '\r' || last == '\n') && !(utf16 && block.size() % 2 != 0);
     survey.blocks.push_back(b);
     textBytes += b.size;
+    if (visit) (*visit)(block, b);
     refiner.feed(reinterpret_cast<const unsigned char*>(block.data()), block.size());
     if (refiner.pieceNonAscii()) {
       const int32_t decided = refiner.japaneseSoFar();
-      eucJp &= decided != cp::ShiftJis;
-      shiftJis &= decided != cp::EucJp;
-      if (scans) scans->scan(offset, static_cast<int64_t>(block.size()), shiftJis, eucJp);
+      if (scans) {
+        eucJp &= decided != cp::ShiftJis;
+        shiftJis &= decided != cp::EucJp;
+        scans->scan(offset, static_cast<int64_t>(block.size()), shiftJis, eucJp);
+      } else if (visit) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+        JapaneseCodeTable::forCodePage(cp::ShiftJis)->scan(bytes, block.size(), shiftJisRead);
+        JapaneseCodeTable::forCodePage(cp::EucJp)->scan(bytes, block.size(), eucJpRead);
+      }
     }
     if (keepAlive) keepAlive();
     // A file that is not text is not read to its end.
@@ -277,6 +302,7 @@ TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineB
   int32_t code = refiner.finish();
   if (code == cp::ShiftJis || code == cp::EucJp) {
     const auto flagsOf = [&](int32_t reading) {
+      if (visit) return reading == cp::ShiftJis ? shiftJisRead : eucJpRead;
       const std::optional<DecodeFlags> scanned = scans ? scans->finish(reading) : std::nullopt;
       return scanned ? *scanned : JapaneseFlags(path, reading, survey.textStart, keepAlive);
     };
@@ -287,7 +313,9 @@ TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineB
   // Cut in the units of another code page: once more, cut in this one's.
   if (code != cp::NotText && (cp::IsUtf16(code) != utf16 || cp::IsUtf16BE(code) != be)) {
     if (again) throw TextFileError("the file changed while it was read: " + path);
-    return Survey(path, codePage, lineBreak, keepAlive, csv, sniffed ? 0 : delimiter, code);
+    if (visit) throw TextFileError("UTF-16 found only past the start, where the lines were cut by bytes");
+    TextBlockReader next(path);
+    return Survey(next, path, codePage, lineBreak, keepAlive, csv, sniffed ? 0 : delimiter, code);
   }
   codePage = code;
   survey.codePage = code;
@@ -337,7 +365,19 @@ TextSurvey Survey(const std::string& path, int32_t& codePage, std::string& lineB
 
 TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::string& lineBreak,
                           const KeepAlive& keepAlive, bool csv, char delimiter) {
-  return Survey(path, codePage, lineBreak, keepAlive, csv, delimiter, 0);
+  TextBlockReader reader(path);
+  return Survey(reader, path, codePage, lineBreak, keepAlive, csv, delimiter, 0);
+}
+
+bool CutsAsBytes(std::string_view head) {
+  const HeadCodes codes = DetectHead(head.substr(0, std::min<size_t>(head.size(), kDetectWindow + 1)));
+  const bool mark = head.starts_with("\xEF\xBB\xBF");
+  return codes.detected != cp::NotText && !cp::IsUtf16(codes.detected) && !cp::IsUtf16(codes.pass) && !mark;
+}
+
+TextSurvey SurveyTextStream(TextBlockReader& reader, const std::string& name, int32_t& codePage, std::string& lineBreak,
+                            const SurveyVisit& visit, const KeepAlive& keepAlive) {
+  return Survey(reader, name, codePage, lineBreak, keepAlive, false, 0, 0, &visit);
 }
 
 bool AnyMayHoldEscapes(const std::vector<TextSurvey>& inputs) {

@@ -4,6 +4,7 @@
 // holding only a block of it. The blocks it was read in are kept, so that a
 // later pass can copy or pass over whole blocks without looking at them.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,24 @@ struct TextSurvey {
 // and a quote left open at the end is a TextFileError.
 TextSurvey SurveyTextFile(const std::string& path, int32_t& codePage, std::string& lineBreak,
                           const KeepAlive& keepAlive = {}, bool csv = false, char delimiter = 0);
+
+class TextBlockReader;
+
+// Whether a text that starts with `head` (its first kDetectWindow + 1 bytes,
+// or all of it) can have its lines cut on its bytes before it is read
+// whole: its line ends are the same bytes in every code page it may turn
+// out to be in, and it has no byte-order mark. Not so for UTF-16.
+bool CutsAsBytes(std::string_view head);
+
+// Each block of a text read once, as the survey reads it, with what it
+// learned of the block (lines: the line ends in it).
+using SurveyVisit = std::function<void(std::string_view block, const SurveyBlock& b)>;
+
+// SurveyTextFile for a text that can be read only once (standard input),
+// not as CSV, whose head passes CutsAsBytes: every block goes to `visit`
+// as it is read. `name` stands for the text in messages.
+TextSurvey SurveyTextStream(TextBlockReader& reader, const std::string& name, int32_t& codePage, std::string& lineBreak,
+                            const SurveyVisit& visit, const KeepAlive& keepAlive = {});
 
 // Whether the text of any input may hold what UTF-8 output must not copy as
 // it is: lone surrogates, escaped bytes, markers (all but UTF-8 and ANSI).

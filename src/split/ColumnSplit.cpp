@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "decoding/CodePage.h"
+#include "decoding/CsvRecords.h"
 #include "decoding/PieceDecoder.h"
 #include "decoding/TextSurvey.h"
 #include "split/HeaderLines.h"
@@ -36,9 +37,15 @@ namespace {
 // Open files beyond this gain nothing (the target is about a hundred
 // values), and each holds a buffer.
 constexpr size_t kMostOpen = 200;
-// Gathered for each open file before a write: little, so that the buffers
-// of a hundred files stay in the processor's caches.
+// Gathered by a file's writer before a write (the header, lines that are
+// not copied as they are).
 constexpr size_t kFlushBytes = size_t{32} << 10;
+// Lines copied as they are, gathered for the open files together before
+// their writes: large writes, in bounded memory.
+constexpr size_t kGatherBudget = size_t{24} << 20;
+// Raw values that --only leaves out, remembered so as not to be decoded
+// again; past this many they are forgotten.
+constexpr size_t kMostSkipped = 4096;
 
 // The files a run may hold open: what the limit of open files leaves after
 // those open now (standard streams, inputs) and a margin for what the run
@@ -109,6 +116,15 @@ inline bool PlainField(std::string_view record, int n, char delimiter, std::stri
 // and stand for no more: a field found among them is its own text.
 bool KeepsAscii(int32_t codePage) { return codePage == cp::Ansi || codePage == cp::ShiftJis || codePage == cp::EucJp; }
 
+// Whether a line's fields can be cut on its bytes in this code page, each
+// value being the bytes between two delimiters: no byte of a character is a
+// delimiter or a quote (a Shift_JIS second byte can be '|', not ',').
+bool FieldsInBytes(int32_t codePage, char delimiter) {
+  if (cp::IsUtf8(codePage)) return true;
+  return KeepsAscii(codePage) &&
+         CsvRecords::SameCuts(CsvRecords::UnitsOf(codePage), CsvRecords::Units::Bytes, delimiter);
+}
+
 struct ValueHash {
   using is_transparent = void;
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -172,7 +188,9 @@ class ColumnRun {
         names_(RoomForPart(how)),
         folder_(FolderPart(how)),
         field_({how.field}, how.delimiter),
-        index_(most_) {
+        gatherBytes_(std::clamp(kGatherBudget / most_, kFlushBytes, size_t{1} << 20)),
+        index_(most_),
+        byBytes_(most_) {
     if (mode == Mode::Plan) staging_ = std::make_unique<StagingFolder>(how.tempFolder, FileError::Kind::Temporary);
     if (mode == Mode::Write && !filter_)
       staging_ = std::make_unique<StagingFolder>(how.folder, FileError::Kind::Create);
@@ -181,13 +199,19 @@ class ColumnRun {
   ColumnResult run(const std::function<void(const std::string&, int64_t)>& visit = {});
 
  private:
-  struct Slot {
+  struct alignas(64) Slot {
+    // What every line touches first, in one cache line.
+    uint64_t used = 0;  // when last written to
+    int64_t lines = 0;  // since it was opened
+    // Raw lines as they are, gathered for the writer.
+    std::unique_ptr<char[]> gathered;
+    size_t gatheredSize = 0;
     std::string value;
     std::string part;    // of its name
     std::string name;    // the file's name, without its folder
     int64_t number = 0;  // in the order of first lines
-    uint64_t used = 0;   // when last written to
-    int64_t lines = 0;   // since it was opened
+    std::string bytes;   // of the value in raw lines, when keyed so (byBytes_)
+    bool keyedByBytes = false;
     std::unique_ptr<OutputFile> file;
     std::unique_ptr<LineWriter> writer;
   };
@@ -210,6 +234,12 @@ class ColumnRun {
   std::string_view decode(std::string_view line, int32_t codePage);
   // The open file of the line's value, null when the value is not wanted.
   Slot* slotFor(std::string_view value);
+  // The same for a value given as its bytes in `codePage`, that of raw lines
+  // (not UTF-8): a value is decoded only when it has no open file.
+  Slot* slotForBytes(std::string_view bytes, int32_t codePage);
+  Slot* openForBytes(std::string_view bytes, int32_t codePage);
+  // Gives the writer the lines gathered for it.
+  void flushGathered(Slot& slot);
   void pass();
   void finish(ColumnResult& result, const std::function<void(const std::string&, int64_t)>& visit);
 
@@ -229,11 +259,17 @@ class ColumnRun {
   std::string lineBreak_;
   HeaderLines header_;
   KeyFields field_;
+  const size_t gatherBytes_;  // for each open file
+  // Buffers of files closed in between, for the next opened: a value that
+  // comes back often takes no memory afresh.
+  std::vector<std::unique_ptr<char[]>> spare_;
   std::vector<char> key_;
   std::map<int32_t, std::unique_ptr<PieceDecoder>> decoders_;  // of raw lines, by code page
   std::unique_ptr<StagingFolder> staging_;                     // before the slots: it outlives their files
   std::vector<std::unique_ptr<Slot>> open_;
-  ValueIndex<Slot> index_;  // of open_, by value
+  ValueIndex<Slot> index_;    // of open_, by value
+  ValueIndex<Slot> byBytes_;  // of open_, by the bytes of the value in raw lines
+  ValueSet skipped_;          // bytes of values that --only leaves out
   // Closed files whose last line still lacks its break: the last line of
   // an input, so there are few.
   std::set<std::string> lineOpen_;
@@ -258,6 +294,8 @@ void ColumnRun::exists(const std::string& path) {
   if (looking_) return;
   looking_ = true;
   for (auto& slot : open_) {  // their staged parts go with the folder
+    slot->gathered.reset();
+    slot->gatheredSize = 0;
     slot->writer.reset();
     slot->file.reset();
   }
@@ -279,10 +317,24 @@ void ColumnRun::open(Slot& slot, bool fresh) {
                                              kFlushBytes, continuation);
   if (fresh) header_.write(*slot.writer, lineBreak_);
   slot.writer->setRaw(raw_);
+  if (spare_.empty()) {
+    slot.gathered = std::make_unique_for_overwrite<char[]>(gatherBytes_);
+  } else {
+    slot.gathered = std::move(spare_.back());
+    spare_.pop_back();
+  }
+}
+
+void ColumnRun::flushGathered(Slot& slot) {
+  if (slot.gatheredSize == 0) return;
+  slot.writer->bytes({slot.gathered.get(), slot.gatheredSize});
+  slot.gatheredSize = 0;
 }
 
 void ColumnRun::close(Slot& slot) {
   if (slot.writer) {
+    flushGathered(slot);
+    spare_.push_back(std::move(slot.gathered));
     slot.writer->finish();
     if (slot.writer->lineOpen()) lineOpen_.insert(slot.name);
     slot.writer.reset();
@@ -304,10 +356,12 @@ __attribute__((noinline)) ColumnRun::Slot& ColumnRun::openFor(std::string_view v
         std::min_element(open_.begin(), open_.end(), [](const auto& a, const auto& b) { return a->used < b->used; });
     close(**oldest);
     index_.erase((*oldest)->value);
+    if ((*oldest)->keyedByBytes) byBytes_.erase((*oldest)->bytes);
     std::swap(*oldest, open_.back());
     open_.pop_back();
   }
   ValueNames::Named named = names_.name(value, [this](const std::string& part) { return made(part); });
+  if (!only_.empty()) seen_.emplace(value);
   auto slot = std::make_unique<Slot>();
   slot->value = value;
   slot->name = OutputFileName({}, how_.name, named.part);
@@ -345,14 +399,39 @@ __attribute__((noinline)) std::string_view ColumnRun::decode(std::string_view li
 }
 
 inline ColumnRun::Slot* ColumnRun::slotFor(std::string_view value) {
-  if (!only_.empty()) {
-    if (!only_.contains(value)) return nullptr;
-    if (!seen_.contains(value)) seen_.emplace(value);
-  }
+  if (!only_.empty() && !only_.contains(value)) return nullptr;
   Slot* slot = index_.find(value);
   if (!slot) slot = &openFor(value);
   slot->used = ++clock_;
   ++slot->lines;
+  return slot;
+}
+
+inline ColumnRun::Slot* ColumnRun::slotForBytes(std::string_view bytes, int32_t codePage) {
+  Slot* slot = byBytes_.find(bytes);
+  if (!slot && !(slot = openForBytes(bytes, codePage))) return nullptr;
+  slot->used = ++clock_;
+  ++slot->lines;
+  return slot;
+}
+
+__attribute__((noinline)) ColumnRun::Slot* ColumnRun::openForBytes(std::string_view bytes, int32_t codePage) {
+  if (!skipped_.empty() && skipped_.contains(bytes)) return nullptr;
+  const std::string_view value = decode(bytes, codePage);  // between delimiters: a piece of its own
+  if (!only_.empty() && !only_.contains(value)) {
+    if (skipped_.size() >= kMostSkipped) skipped_.clear();
+    skipped_.emplace(bytes);
+    return nullptr;
+  }
+  Slot* slot = index_.find(value);
+  if (!slot) slot = &openFor(value);
+  // Other bytes of the same text (a character with two codes) find the
+  // file through its text, each time.
+  if (!slot->keyedByBytes) {
+    slot->bytes = bytes;
+    slot->keyedByBytes = true;
+    byBytes_.insert(slot->bytes, slot);
+  }
   return slot;
 }
 
@@ -378,8 +457,11 @@ void ColumnRun::pass() {
                            : ends == line_ends::Cr       ? '\r'
                                                          : 0;
     if (source->copyable() && !source->records() && endOfLine != 0) {
-      // Each line is cut straight from the block and goes with its break.
+      // Each line is cut straight from the block and goes with its break;
+      // its value is looked up by its bytes, decoded once for its name.
       const int32_t codePage = source->inputCodePage();
+      const bool fieldsInBytes = FieldsInBytes(codePage, how_.delimiter);
+      const bool text = cp::IsUtf8(codePage);
       const std::string_view bytes = source->takeBlock();
       const char* p = bytes.data();
       const char* const end = p + bytes.size();
@@ -388,10 +470,30 @@ void ColumnRun::pass() {
         if (!e) source->changed();
         const std::string_view line(p, static_cast<size_t>(e + 1 - p));
         p = e + 1;
-        Slot* slot = slotFor(valueOf(line, true, codePage, true));
-        if (slot && slot->writer) slot->writer->bytes(line);
+        std::string_view field;
+        bool ascii = false;
+        Slot* slot = nullptr;
+        if (fieldsInBytes && PlainField(WithoutBreak(line), how_.field, how_.delimiter, field, ascii)) {
+          slot = text ? slotFor(field) : slotForBytes(field, codePage);
+        } else {
+          slot = slotFor(valueOf(line, true, codePage, true));
+        }
+        if (!slot || !slot->gathered) continue;
+        if (slot->gatheredSize + line.size() > gatherBytes_) {
+          flushGathered(*slot);
+          if (line.size() > gatherBytes_) {
+            slot->writer->bytes(line);
+            continue;
+          }
+        }
+        std::memcpy(slot->gathered.get() + slot->gatheredSize, line.data(), line.size());
+        slot->gatheredSize += line.size();
       }
     } else {
+      // Written line by line: what was gathered goes first.
+      for (auto& slot : open_) {
+        if (slot->writer) flushGathered(*slot);
+      }
       bool raw = false;
       const auto lines = source->take(count, raw);
       const int32_t codePage = raw ? source->inputCodePage() : cp::Utf8;

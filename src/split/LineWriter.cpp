@@ -80,6 +80,14 @@ void LineWriter::copy(int fd, int64_t offset, int64_t size) {
 void LineWriter::bytes(std::string_view lines) {
   closeLine();
   flushRun();
+  if (lines.size() >= flushBytes_) {
+    // Gathered by the caller already: written from where it lies.
+    file_.write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    file_.write(lines.data(), lines.size());
+    observer_.keepResponsive();
+    return;
+  }
   buffer_ += lines;
   if (buffer_.size() >= flushBytes_) flushBuffer();
 }

@@ -40,7 +40,8 @@ class LineWriter {
   // Lines given from now on are bytes of the output's code page already
   // (read from a file in that code page), to be written as they are.
   void setRaw(bool raw);
-  // Lines with their breaks, bytes of the output's code page already.
+  // Lines with their breaks, bytes of the output's code page already. As
+  // many bytes as a flush or more go out at once, from where they lie.
   void bytes(std::string_view lines);
   // Takes in what the lines given so far point to (they are about to go).
   void release() { flushRun(); }

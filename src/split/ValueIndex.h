@@ -1,7 +1,8 @@
 #pragma once
 // Items found by a text they hold, looked up for every line of a split by
 // value: open addressing over a table of a few hundred, the texts compared
-// only where their hashes are equal.
+// only where their hashes are equal. A text of up to eight bytes is
+// compared in the table itself, without a look at the item's memory.
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -22,10 +23,13 @@ class ValueIndex {
 
   T* find(std::string_view key) const {
     const uint64_t hash = Hash(key);
+    const uint64_t head = Head(key);
     for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
       const Entry& e = entries_[at];
       if (!e.item) return nullptr;
-      if (e.hash == hash && Same(e.key, key)) return e.item;
+      if (e.hash == hash && e.head == head && e.key.size() == key.size() && (key.size() <= 8 || Same(e.key, key))) {
+        return e.item;
+      }
     }
   }
   // `key` lies in the item and lasts as long as it is here.
@@ -33,7 +37,7 @@ class ValueIndex {
     const uint64_t hash = Hash(key);
     size_t at = hash & mask_;
     while (entries_[at].item) at = (at + 1) & mask_;
-    entries_[at] = {hash, key, item};
+    entries_[at] = {hash, Head(key), key, item};
   }
   void erase(std::string_view key) {
     const uint64_t hash = Hash(key);
@@ -54,9 +58,34 @@ class ValueIndex {
  private:
   struct Entry {
     uint64_t hash = 0;
+    uint64_t head = 0;  // Head(key)
     std::string_view key;
     T* item = nullptr;
   };
+
+  // The first eight bytes; of a shorter text, a word that its bytes (of
+  // that length) are alone to give.
+  static uint64_t Head(std::string_view s) {
+    if (s.size() >= 8) {
+      uint64_t w;
+      std::memcpy(&w, s.data(), 8);
+      return w;
+    }
+    return Short(s.data(), s.size());
+  }
+  // Fewer than eight bytes in two loads at most, without a loop: they may
+  // overlap, all being read for every length.
+  static uint64_t Short(const char* p, size_t n) {
+    if (n >= 4) {
+      uint32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, p + n - 4, 4);
+      return uint64_t{a} << 32 | b;
+    }
+    if (n == 0) return 0;
+    const auto byte = [p](size_t k) { return uint64_t{static_cast<unsigned char>(p[k])}; };
+    return byte(0) << 16 | byte(n / 2) << 8 | byte(n - 1);
+  }
 
   // Short texts are compared a word or two at a time, without a call.
   static bool Same(std::string_view a, std::string_view b) {
@@ -91,8 +120,8 @@ class ValueIndex {
       h = (h ^ w) * 0xBF58476D1CE4E5B9u;
       h ^= h >> 31;
     }
-    uint64_t w = 0;
-    for (size_t k = 0; i + k < s.size(); ++k) w |= uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);
+    // The length is in the hash already.
+    const uint64_t w = Short(s.data() + i, s.size() - i);
     // Every byte must reach the low bits, which choose the place.
     h ^= w;
     h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDu;

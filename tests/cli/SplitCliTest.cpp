@@ -78,6 +78,7 @@ struct Start {
   int limit = -1;                  // a resource limit (RLIMIT_*) of the program alone
   rlim_t limitValue = 0;
   const std::string* input = nullptr;  // fed to standard input through a pipe; null: /dev/null
+  bool inputOpen = false;              // the pipe is closed only after `meanwhile`: more may come
   // A session of its own: no controlling terminal, or the pseudo-terminal of
   // ttyStderr, in whose foreground it runs.
   bool ownSession = false;
@@ -128,9 +129,10 @@ Result Invoke(const fs::path& cwd, const std::vector<std::string>& args, const S
       if (done <= 0) break;
       at += static_cast<size_t>(done);
     }
-    ::close(pipeEnds[1]);
+    if (!start.inputOpen) ::close(pipeEnds[1]);
   }
   if (start.meanwhile) start.meanwhile(pid, master);
+  if (start.input && start.inputOpen) ::close(pipeEnds[1]);
   Result r;
   int wstatus = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(start.seconds);
@@ -1178,7 +1180,7 @@ TEST(SplitCli, SizeWarnsOfWhatPassesIt) {
 // "-" reads standard input, whole, into a file without a name: every mode
 // and a reordering work as on a file, the outputs are named after --name
 // (stdin by default) in the working folder, standard input comes after the
-// files, and the temporary folder is left empty.
+// files, and the temporary folder is left empty. So is a pipe by its name.
 TEST(SplitCli, StandardInputSplitsAsAFile) {
   struct Case {
     std::vector<std::string> args;
@@ -1197,6 +1199,8 @@ TEST(SplitCli, StandardInputSplitsAsAFile) {
       {Args({"--name", "part", "--out", "out", "-"}), {{"out/part-1", "abcdefghij"}}},
       // After the files, whatever their names; the last input names the outputs.
       {Args({"--header", "1", "--files", "2", "-", "z.txt"}), {{"stdin-1", "zabcde"}, {"stdin-2", "zfghij"}}},
+      // A pipe given by name is kept as well: read once, not found changed.
+      {Args({"--files", "2", "/dev/stdin"}), {{"stdin-1", "abcde"}, {"stdin-2", "fghij"}}},
   };
   for (const Case& c : cases) {
     std::string label;
@@ -1269,6 +1273,127 @@ TEST(SplitCli, StandardInputIsNamedAsSuch) {
     if (c.status != 0) {
       EXPECT_TRUE(dir.names().empty());
     }
+  }
+}
+
+// --lines reads standard input as it comes (no temporary file: --temp-dir
+// names none that exists) and writes the files a file of the same bytes
+// gives, their numbers as wide as the count; what needs the whole input
+// first (UTF-16, a byte-order mark) is still kept whole.
+TEST(SplitCli, LinesFromStandardInputAsFromAFile) {
+  std::string many;  // more than the blocks it is read in
+  for (int i = 0; i < 300000; ++i) {
+    many += "line ";
+    many += std::to_string(i);
+    many += i % 3 == 0 ? "\r\n" : "\n";
+  }
+  std::string twelve;
+  for (int i = 1; i <= 12; ++i) twelve += std::to_string(i) + "\n";
+  twelve.pop_back();  // the last line without a break
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    size_t files;
+    bool streams = true;
+  };
+  const Case cases[] = {
+      {"one line a file, the last without a break: two digits", Args({"--lines", "1"}), twelve, 12},
+      {"a header on top of each", Args({"--lines", "5", "--header", "1"}), twelve, 3},
+      {"the width given", Args({"--lines", "5", "--digits", "3"}), twelve, 3},
+      {"fewer lines than a file takes", Args({"--lines", "100"}), twelve, 1},
+      {"mixed breaks, a CR LF never cut", Args({"--lines", "2"}), "a\r\nb\nc\rd\r\ne", 3},
+      {"CR breaks ending in LF: one more, empty, line", Args({"--lines", "1"}), "a\rb\rc\n", 4},
+      {"Shift_JIS as it is", Args({"--lines", "1"}), "\x82\xa0\r\n\x82\xa2\r\n", 2},
+      {"cut inside blocks and across them", Args({"--lines", "7001", "--header", "2"}), many, 43},
+      {"UTF-16, kept whole first", Args({"--lines", "1"}),
+       std::string("\xff\xfe"
+                   "a\0\n\0b\0\n\0",
+                   10),
+       2, false},
+      {"a byte-order mark, kept whole first", Args({"--lines", "1"}),
+       "\xef\xbb\xbf"
+       "a\nb\n",
+       2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir, spool;
+    dir.write("in.txt", c.input);
+    fs::create_directory(dir.path() / "file");
+    fs::create_directory(dir.path() / "pipe");
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--name", "in.txt"});
+    std::vector<std::string> fromFile = args, fromPipe = args;
+    fromFile.insert(fromFile.end(), {"--out", "file", "in.txt"});
+    fromPipe.insert(fromPipe.end(),
+                    {"--out", "pipe", "--temp-dir", c.streams ? "nowhere" : spool.path().string(), "-"});
+    const Result f = Invoke(dir.path(), fromFile);
+    ASSERT_EQ(f.status, 0) << f.err;
+    const Result p = Invoke(dir.path(), fromPipe, {.input = &c.input});
+    ASSERT_EQ(p.status, 0) << p.err;
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path() / "file")) names.insert(e.path().filename().string());
+    EXPECT_EQ(names.size(), c.files);
+    for (const std::string& name : names) EXPECT_EQ(dir.read("pipe/" + name), dir.read("file/" + name)) << name;
+    std::set<std::string> piped;
+    for (const auto& e : fs::directory_iterator(dir.path() / "pipe")) piped.insert(e.path().filename().string());
+    EXPECT_EQ(piped, names);
+    EXPECT_TRUE(fs::is_empty(spool.path()));
+  }
+}
+
+// Read as it comes, the files are named only at the end: an existing one,
+// a write that fails or a signal on the way leaves none of them, and no
+// staging folder either.
+TEST(SplitCli, LinesFromStandardInputLeaveNothingWhenStopped) {
+  std::string big;
+  for (int i = 0; i < 100000; ++i) {
+    big += "line ";
+    big += std::to_string(i);
+    big += '\n';
+  }
+  fs::path watched;  // the output folder of the case at hand
+  const auto stopWhenStaged = [&watched](pid_t pid, int) {
+    // The first file staged, the rest of the input still to come.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool staged = false;
+    while (!staged && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::error_code ec;
+      for (const auto& e : fs::recursive_directory_iterator(watched, ec)) staged |= e.path().filename() == "piece-2";
+    }
+    EXPECT_TRUE(staged);
+    ::kill(pid, SIGTERM);
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    Start start = {};
+  };
+  const Case cases[] = {
+      {"an output exists", Args({"--lines", "1000", "-"}), 3, "these files exist already; nothing was written"},
+      {"a write fails", Args({"--lines", "1000", "-"}), 5, "", {.limit = RLIMIT_FSIZE, .limitValue = 4096}},
+      {"a signal",
+       Args({"--lines", "1000", "-"}),
+       128 + SIGTERM,
+       "interrupted; 0 files written",
+       {.inputOpen = true, .meanwhile = stopWhenStaged}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("stdin-050", "old");
+    watched = dir.path();
+    Start start = c.start;
+    start.input = &big;
+    const Result r = Invoke(dir.path(), c.args, start);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(dir.names(), std::set<std::string>{"stdin-050"});
+    EXPECT_EQ(dir.read("stdin-050"), "old");
   }
 }
 
@@ -1549,6 +1674,10 @@ TEST(SplitCli, ByColumnWritesOneFilePerValue) {
        {{"data-東京.csv", "\x93\x8c\x8b\x9e,1\r\n\x93\x8c\x8b\x9e,4"},
         {"data-大阪.csv", "\x91\xe5\x8d\xe3,2\r\n"},
         {"data-ポ|表.csv", "\x83\x7c|\x95\x5c,3\r\n"}}},
+      {"Shift_JIS, one value by its text: quoted or not, one file; the others passed over",
+       Args({"--by-column", "1", "--only", "東京"}),
+       "\x93\x8c\x8b\x9e,1\r\n\x91\xe5\x8d\xe3,2\r\n\"\x93\x8c\x8b\x9e\",3\r\n\x91\xe5\x8d\xe3,4\r\n",
+       {{"data-東京.csv", "\x93\x8c\x8b\x9e,1\r\n\"\x93\x8c\x8b\x9e\",3\r\n"}}},
       {"a record holding a break, in a field and in its name",
        Args({"--csv", "--by-column", "1"}),
        "\"a\nb\",1\nc,2\n\"a\nb\",3\n",

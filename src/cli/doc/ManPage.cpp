@@ -159,6 +159,17 @@ or
 .IR /tmp ),
 so that its code page is detected over all of it, as a file's is; the
 temporary file has no name and goes when the program ends, however it ends.
+Split alone by
+.B \-\-lines
+with its bytes kept (no conversion, reordering, CSV records,
+.BR \-\-plan ,
+.B \-\-only
+or
+.BR \-\-filter ),
+and neither UTF-16 nor with a byte-order mark, it is split as it comes
+instead: the files wait in a hidden folder beside the outputs and take
+their names when the input ends, so that an existing output, a failure or
+a signal leaves none of them.
 Its outputs are named
 .IR stdin \-1,
 .IR stdin \-2,
