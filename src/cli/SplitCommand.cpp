@@ -717,7 +717,10 @@ int Split(const Options& o, Progress& progress, RunState& state) {
   progress.clear();
   if (report.failed) return kExitUnreadable;
   if (o.detect) return kExitOk;
-  if (!o.steps.empty() && session.reordersInMemory()) {
+  // A reverse alone reads the inputs backwards where they lie, which is
+  // faster than holding them, in any size.
+  const bool backwards = o.steps.size() == 1 && o.steps.front() == Step::Reverse;
+  if (!o.steps.empty() && !backwards && session.reordersInMemory()) {
     // Bytes as they are, undecoded, unless an order of the text is needed.
     const bool textOrder = !o.keyFields.empty() || std::any_of(o.steps.begin(), o.steps.end(), [](Step s) {
       return s == Step::SortAscending || s == Step::SortDescending;
