@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <system_error>
 #include <vector>
 
 #include "decoding/CodePage.h"
@@ -31,7 +32,17 @@ void ReadingScans::scan(int64_t offset, int64_t size, bool shiftJis, bool eucJp)
     ranges_.push_back({offset, size});
   }
   // Started at the first range: an ASCII file never needs it.
-  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  if (!thread_.joinable()) {
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the survey reads the readings itself at the end.
+      const std::lock_guard lock(mutex_);
+      ranges_.clear();
+      wantShiftJis_ = wantEucJp_ = false;
+      return;
+    }
+  }
   wake_.notify_one();
 }
 
