@@ -113,7 +113,7 @@ bool WellFormed(const unsigned char* p, size_t n) {
 // of every length with stray bytes.
 TEST(Utf8Validation, AgreesWithTheDefinitionWhereverBlocksMeet) {
   if (!HasUtf8Vector()) GTEST_SKIP() << "no SSSE3";
-  std::string text(48, 'a');
+  std::string text(52, 'a');  // room for four bytes after every place
   auto check = [&](const std::string& s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     bool nonAscii = false;
