@@ -1,15 +1,8 @@
 #include "split/HeaderLines.h"
 
+#include "workspace/LineFile.h"
+
 namespace varnopel {
-
-namespace {
-
-size_t BreakBytes(std::string_view line) {
-  if (line.ends_with("\r\n")) return 2;
-  return line.ends_with('\n') || line.ends_with('\r') ? 1 : 0;
-}
-
-}  // namespace
 
 void HeaderLines::read(LineSource& source, int64_t count, std::string_view lineBreak, bool text) {
   lines_.clear();
